@@ -1,0 +1,50 @@
+// Entry point: single instance, GDI+, the application record and the message loop.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "app/capture_window.h"
+#include "app/tray_icon.h"
+
+namespace {
+
+bool IsFirstInstance() {
+    // The handle stays open for the life of the process: it is what marks the copy as running.
+    CreateMutexA(nullptr, FALSE, "Fenrik.SingleInstance");
+    return GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+void NotifyRunningInstance() {
+    HWND running = FindWindowA("Fenrik.CaptureWnd", nullptr);
+    if (running) NotifyTrayIcon(running, NIM_MODIFY);
+}
+
+void RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    AppInstance = instance;
+    if (!IsFirstInstance()) {
+        NotifyRunningInstance();
+        return 0;
+    }
+
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
+        MessageBoxA(nullptr, "Error initializing GDI+", "Fenrik", MB_ICONERROR);
+        return 0;
+    }
+    {
+        CaptureWnd app;
+        if (app.CreateWindows(instance)) RunMessageLoop();
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return 0;
+}

@@ -1,0 +1,16 @@
+// The notification-area icon: its record, and adding, re-showing and removing it.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdint>
+
+// The 32-bit version-2 layout of the record, which every call announces.
+constexpr DWORD kTrayRecordSize = 488;
+
+// The full record that adds the icon or shows its balloon again; the icon is loaded anew.
+NOTIFYICONDATAA BuildTrayRecord(HWND window);
+void NotifyTrayIcon(HWND window, DWORD message);
+
+// The RegisterHotKey modifiers of a hot-key control word (HOTKEYF_* in bits 8-15).
+UINT HotKeyModifiers(uint32_t hotKey);

@@ -1,0 +1,32 @@
+// Small helpers around the GDI+ wrapper classes that both selection shapes and the output use.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// Allocates a GDI+ wrapper through the GDI+ allocator and constructs it there; null when the
+// allocator has no memory. (The wrappers' own operator new is not declared non-throwing, so a
+// plain new-expression would construct on a null pointer.) Delete the result with delete.
+template <class T, class... Args>
+T* GdipNew(Args&&... args) {
+    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(T));
+    if (!memory) return nullptr;
+    return ::new (memory) T(std::forward<Args>(args)...);
+}
+
+// The opaque ARGB colour of a COLORREF 0x00BBGGRR; bits 24-31 are ignored.
+inline Gdiplus::ARGB ArgbFromColorref(uint32_t color) {
+    return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+// Draws the area `source` of `image` with its top-left pixel at (x, y), one image pixel on one
+// target pixel. The destination size is given explicitly: a point destination would be scaled by
+// the ratio of the target's resolution to the image's.
+inline void DrawImageArea(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int32_t x, int32_t y,
+                          const Gdiplus::Rect& source) {
+    graphics.DrawImage(image, Gdiplus::Rect(x, y, source.Width, source.Height), source.X, source.Y,
+                       source.Width, source.Height, Gdiplus::UnitPixel);
+}

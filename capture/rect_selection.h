@@ -1,0 +1,23 @@
+// Rectangle selection: a navy-tinted rectangle on the frozen screen, cut out with a frame.
+#pragma once
+
+#include "capture/selection_base.h"
+
+class RectSelection : public SelectionBase {
+public:
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+    int32_t cornerX = 0;
+    int32_t cornerY = 0;
+    Gdiplus::Bitmap* tintedCopy = nullptr;  // owned; exists from Begin to End
+
+    void Release() override;
+    void Begin(HWND window, int32_t x, int32_t y) override;
+    void Move(HWND window, int32_t x, int32_t y) override;
+    void End(HWND window, int32_t x, int32_t y) override;
+    void Paint(HDC dc) override;
+    Gdiplus::Bitmap* ExtractImage() override;
+
+private:
+    void FreeTintedCopy();
+};

@@ -1,0 +1,40 @@
+// The interface of the two selection shapes, and the snippet output they carry as members.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+#include <cstdint>
+
+struct ScreenSnapshot;
+
+// The rectangle from the smaller to the larger coordinate of two points, the larger excluded.
+Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+class SelectionBase {
+public:
+    ScreenSnapshot* snapshot = nullptr;  // not owned
+    HWND targetWindow = nullptr;         // the window under the press point; not owned
+
+    SelectionBase() = default;
+    SelectionBase(const SelectionBase&) = delete;
+    SelectionBase& operator=(const SelectionBase&) = delete;
+    virtual ~SelectionBase() = default;
+
+    virtual void Release() {}
+    virtual void Begin(HWND window, int32_t x, int32_t y) = 0;
+    virtual void Move(HWND window, int32_t x, int32_t y) = 0;
+    virtual void End(HWND window, int32_t x, int32_t y) = 0;
+    virtual void Paint(HDC dc) = 0;
+    // A new bitmap of the framed snippet, owned by the caller; null when none could be made.
+    virtual Gdiplus::Bitmap* ExtractImage() = 0;
+
+    void StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y);
+    void Reset();
+    void Redraw(HDC dc);
+
+    // Snippet output (output/).
+    void CopyToClipboard(HWND window);
+    void PutHtmlFragment(const char* jpegPath);
+    bool FindSourceAddress(char* buffer, int capacity);
+    bool SaveImageAs(const char* path, const char* mimeType);
+};

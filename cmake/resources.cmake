@@ -1,0 +1,38 @@
+# Builds the resource object: the icon and cursors from their text pixel maps, the version header
+# and manifest from the project version, and the script converted to Windows-1252. A failing step,
+# windres included, fails the build.
+set(res_src ${CMAKE_SOURCE_DIR}/res)
+set(res_out ${CMAKE_BINARY_DIR}/res)
+file(MAKE_DIRECTORY ${res_out})
+
+configure_file(${res_src}/version.h.in ${res_out}/version.h @ONLY)
+configure_file(${res_src}/fenrik.manifest.in ${res_out}/fenrik.manifest @ONLY)
+
+set(pixmap_tool ${CMAKE_SOURCE_DIR}/tools/pixmap_to_res.py)
+set(res_images)
+foreach(spec "icon;tray_icon;ico" "cursor;cursor_rect;cur" "cursor;cursor_freehand;cur")
+    list(GET spec 0 kind)
+    list(GET spec 1 name)
+    list(GET spec 2 ext)
+    add_custom_command(
+        OUTPUT ${res_out}/${name}.${ext}
+        COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} ${kind} ${res_src}/${name}.txt ${res_out}/${name}.${ext}
+        DEPENDS ${pixmap_tool} ${res_src}/${name}.txt
+        COMMENT "Generating ${name}.${ext}")
+    list(APPEND res_images ${res_out}/${name}.${ext})
+endforeach()
+
+add_custom_command(
+    OUTPUT ${res_out}/fenrik.rc
+    COMMAND ${ICONV} -f UTF-8 -t CP1252 ${res_src}/fenrik.rc -o ${res_out}/fenrik.rc
+    DEPENDS ${res_src}/fenrik.rc
+    COMMENT "Converting the resource script to Windows-1252")
+
+set(FENRIK_RESOURCE_OBJECT ${res_out}/fenrik_res.o)
+add_custom_command(
+    OUTPUT ${FENRIK_RESOURCE_OBJECT}
+    COMMAND ${CMAKE_RC_COMPILER} --codepage=1252 -I${res_out} -I${res_src} -O coff
+            -i ${res_out}/fenrik.rc -o ${FENRIK_RESOURCE_OBJECT}
+    DEPENDS ${res_out}/fenrik.rc ${res_src}/resource.h ${res_out}/version.h ${res_out}/fenrik.manifest ${res_images}
+    COMMENT "Compiling resources")
+set_source_files_properties(${FENRIK_RESOURCE_OBJECT} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)

@@ -1,0 +1,4 @@
+// Clipboard publishing.
+#include "capture/selection_base.h"
+
+void SelectionBase::CopyToClipboard(HWND) {}

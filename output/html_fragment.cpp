@@ -1,0 +1,4 @@
+// The "HTML Format" clipboard text.
+#include "capture/selection_base.h"
+
+void SelectionBase::PutHtmlFragment(const char*) {}

@@ -1,0 +1,29 @@
+// The six persisted settings and their registry store under HKLM\Software\Fenrik.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+struct SettingsRecord {
+    int32_t PenWidth;       // 0..100 after loading
+    uint32_t PenColor;      // COLORREF 0x00BBGGRR
+    uint32_t IfIncludeURL;  // non-zero: publish the HTML fragment
+    uint32_t JpegQuality;   // 0..100 after loading; never written
+    uint32_t HotKey;        // hot-key control word: vk in bits 0-7, HOTKEYF_* in bits 8-15
+    int32_t SelectMode;     // 2: Shift+drag draws freehand; anything else: Shift+drag draws a rectangle
+};
+
+extern SettingsRecord Settings;
+
+// Opens (or creates) the settings key; null when neither works. The caller closes it.
+HKEY OpenSettingsKey();
+uint32_t ReadDword(const char* name, uint32_t defaultValue);
+void WriteDword(const char* name, uint32_t value);
+
+void LoadSettings();
+
+void SetPenWidth(int32_t value);
+void SetPenColor(uint32_t value);
+void SetIfIncludeURL(uint32_t value);
+void SetHotKey(uint32_t value);
+void SetSelectMode(int32_t value);

@@ -1,0 +1,97 @@
+// The real fenrik.exe: single instance, tray, hot key, capture window, menu and exit.
+#include <gtest/gtest.h>
+
+#include "app/capture_window.h"
+#include "res/resource.h"
+#include "tests/support/fenrik_process.h"
+#include "tests/support/input.h"
+#include "tests/support/registry.h"
+
+namespace {
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        ASSERT_TRUE(fenrik_.Start());
+        window_ = fenrik_.captureWindow();
+    }
+    FenrikProcess fenrik_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(ShellTest, StartsWithAHiddenCaptureWindow) {
+    EXPECT_FALSE(IsWindowVisible(window_));
+    char className[64];
+    GetClassNameA(window_, className, sizeof className);
+    EXPECT_STREQ(className, "Fenrik.CaptureWnd");
+    EXPECT_NE(GetWindow(window_, GW_OWNER), nullptr);
+}
+
+TEST_F(ShellTest, HotKeyShowsTheCaptureWindowAndEscapeHidesIt) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
+
+TEST_F(ShellTest, CancelModeHidesTheCaptureWindow) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    SendMessageA(window_, WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
+
+TEST_F(ShellTest, TrayLeftButtonPressStartsACapture) {
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
+    Sleep(300);
+    EXPECT_FALSE(IsWindowVisible(window_)) << "only the press starts a capture";
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    TapKey(VK_ESCAPE);
+}
+
+TEST_F(ShellTest, SecondCopyExitsWithZeroAndTheFirstKeepsRunning) {
+    FenrikProcess second;
+    ASSERT_TRUE(second.Launch());
+    DWORD exitCode = 1;
+    ASSERT_TRUE(second.WaitForExit(10000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(WaitForSingleObject(fenrik_.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(ShellTest, TrayMenuOpensOnRightButtonPressWithSaveGrayed) {
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+    Sleep(300);
+    EXPECT_EQ(OpenPopupMenu(), nullptr) << "only the press opens the menu";
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    HWND menuWindow = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menuWindow = OpenPopupMenu()) != nullptr; }));
+    DWORD owner = 0;
+    GetWindowThreadProcessId(menuWindow, &owner);
+    EXPECT_EQ(owner, GetProcessId(fenrik_.process()));
+    // Without a selection the mnemonic of "&Speichern als..." chooses nothing: no save dialog.
+    TapKey('S');
+    Sleep(500);
+    EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr);
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; }));
+}
+
+TEST_F(ShellTest, ExitCommandEndsWithZeroAndFreesTheHotKey) {
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(RegisterHotKey(probe, 1, 0, VK_F11)) << "the running tool holds F11";
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+    // The last item, "&Beenden", chosen by its mnemonic.
+    TapKey('B');
+    DWORD exitCode = 1;
+    ASSERT_TRUE(fenrik_.WaitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(RegisterHotKey(probe, 1, 0, VK_F11));
+    UnregisterHotKey(probe, 1);
+    DestroyWindow(probe);
+}
+
+}  // namespace

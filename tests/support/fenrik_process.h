@@ -1,0 +1,46 @@
+// The real fenrik.exe, started by a test and observed as another program would observe it.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+class FenrikProcess {
+public:
+    FenrikProcess() = default;
+    ~FenrikProcess();  // ends the process if the test has not
+    FenrikProcess(const FenrikProcess&) = delete;
+    FenrikProcess& operator=(const FenrikProcess&) = delete;
+
+    // Starts the tool and waits until its capture window exists and covers the screen (start-up done).
+    bool Start();
+    // Starts another copy without waiting for anything.
+    bool Launch();
+    HWND captureWindow() const { return captureWindow_; }
+    HANDLE process() const { return process_; }
+
+    bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr);
+    // Ends the tool through its own exit command.
+    bool Exit(DWORD* exitCode = nullptr);
+
+private:
+    HANDLE process_ = nullptr;
+    HWND captureWindow_ = nullptr;
+};
+
+// Polls `condition` until it holds or `milliseconds` have passed, pumping this thread's messages.
+template <class Condition>
+bool WaitUntil(Condition condition, DWORD milliseconds = 5000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount() - start > milliseconds) return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(20);
+    }
+}
+
+// Whether the window is visible and covers the whole primary screen.
+bool CoversScreen(HWND window);
+// The popup menu window that is open now, if any (class "#32768").
+HWND OpenPopupMenu();

@@ -1,0 +1,106 @@
+// Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
+#include "tests/support/input.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void SendKey(WORD vk, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+    Sleep(20);
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+void KeyDown(WORD vk) { SendKey(vk, false); }
+void KeyUp(WORD vk) { SendKey(vk, true); }
+
+void TapKey(WORD vk, UINT modifiers) {
+    if (modifiers & MOD_CONTROL) KeyDown(VK_CONTROL);
+    if (modifiers & MOD_ALT) KeyDown(VK_MENU);
+    if (modifiers & MOD_SHIFT) KeyDown(VK_SHIFT);
+    KeyDown(vk);
+    KeyUp(vk);
+    if (modifiers & MOD_SHIFT) KeyUp(VK_SHIFT);
+    if (modifiers & MOD_ALT) KeyUp(VK_MENU);
+    if (modifiers & MOD_CONTROL) KeyUp(VK_CONTROL);
+}
+
+void TypeText(const std::string& text) {
+    for (char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        if (scan == -1) continue;
+        UINT modifiers = 0;
+        if (scan & 0x100) modifiers |= MOD_SHIFT;
+        if (scan & 0x200) modifiers |= MOD_CONTROL;
+        if (scan & 0x400) modifiers |= MOD_ALT;
+        TapKey(LOBYTE(scan), modifiers);
+    }
+}
+
+bool XDo(const std::string& arguments) {
+    // The commands go through a script file (no quoting, no command-line limit). Wine starts Unix
+    // programs without a way to wait for them, so the shell leaves a mark when xdotool has finished.
+    static int serial = 0;
+    const std::string base = "/tmp/fenrik-xdo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    const std::string script = base + ".xdo", mark = base + ".done";
+    auto windowsPath = [](std::string path) {
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        return "Z:" + path;
+    };
+    FILE* file = std::fopen(windowsPath(script).c_str(), "w");
+    if (!file) return false;
+    std::fprintf(file, "%s\n", arguments.c_str());
+    std::fclose(file);
+
+    std::string command = "/bin/sh -c \"xdotool " + script + "; touch " + mark + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    bool done = false;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        for (int i = 0; i < 6000 && !FileExists(windowsPath(mark)); ++i) Sleep(10);
+        done = FileExists(windowsPath(mark));
+    }
+    DeleteFileA(windowsPath(mark).c_str());
+    DeleteFileA(windowsPath(script).c_str());
+    return done;
+}
+
+bool XDragPath(const POINT* points, int count, bool withShift) {
+    // Shift is held by the same xdotool run: a pointer move resets modifiers pressed elsewhere.
+    std::string arguments;
+    if (withShift) arguments += "keydown Shift_L sleep 0.05 ";
+    arguments += "mousemove --sync " + std::to_string(points[0].x) + " " + std::to_string(points[0].y) +
+                 " sleep 0.05 mousedown 1 sleep 0.05 ";
+    for (int i = 1; i < count; ++i)
+        arguments += "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " ";
+    arguments += "sleep 0.05 mouseup 1 sleep 0.05 ";
+    if (withShift) arguments += "keyup Shift_L ";
+    return XDo(arguments);
+}
+
+bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
+    std::vector<POINT> points;
+    for (int i = 0; i <= steps; ++i)
+        points.push_back(POINT{x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps});
+    return XDragPath(points.data(), static_cast<int>(points.size()), withShift);
+}
+
+bool XClick(int x, int y, int button) {
+    return XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click " +
+               std::to_string(button));
+}

@@ -1,0 +1,22 @@
+// Input as a user gives it. Keys go through SendInput, which reaches the tool cleanly. The mouse is
+// moved and clicked at the X level with xdotool: a position-changing SendInput from a Wine process
+// makes Wine warp the X pointer and send stray moves back.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+// Presses and releases a key, with Shift, Ctrl and Alt held as given (MOD_* flags).
+void TapKey(WORD vk, UINT modifiers = 0);
+void KeyDown(WORD vk);
+void KeyUp(WORD vk);
+// Types plain text (letters, digits and a few signs) key by key.
+void TypeText(const std::string& text);
+
+// Runs one xdotool command line (e.g. "mousemove 100 100 mousedown 1") and waits until it has finished.
+bool XDo(const std::string& arguments);
+// A drag with the left button from (x1, y1) to (x2, y2) in `steps` moves, optionally holding Shift.
+bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift);
+// Moves along the given points with the left button held (press at the first, release at the last).
+bool XDragPath(const POINT* points, int count, bool withShift);
+bool XClick(int x, int y, int button = 1);

@@ -1,0 +1,68 @@
+// The tray record's bytes and the hot-key modifier translation.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "app/capture_window.h"
+#include "app/tray_icon.h"
+
+namespace {
+
+TEST(TrayRecordTest, FieldsAndTextsByteForByte) {
+    const HWND window = reinterpret_cast<HWND>(0x1234);
+    NOTIFYICONDATAA record = BuildTrayRecord(window);
+    EXPECT_EQ(record.cbSize, 488u);
+    EXPECT_EQ(offsetof(NOTIFYICONDATAA, guidItem), 488u);  // 488 bytes is the version-2 layout
+    EXPECT_EQ(record.hWnd, window);
+    EXPECT_EQ(record.uID, 1u);
+    EXPECT_EQ(record.uFlags, 0x17u);
+    EXPECT_EQ(record.uCallbackMessage, 0x402u);
+    EXPECT_NE(record.hIcon, nullptr);
+    EXPECT_STREQ(record.szTip, "Klicken, um Bildbereich auszuschneiden");
+    const std::string balloon =
+        "Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
+        "Rechtsklick, um weitere Wahlm\xF6glichkeiten zu sehen.";
+    EXPECT_EQ(balloon.size(), 135u);
+    EXPECT_EQ(std::string(record.szInfo), balloon);
+    EXPECT_EQ(std::strlen(record.szTip), 38u);
+    EXPECT_EQ(record.uTimeout, 5000u);
+    EXPECT_STREQ(record.szInfoTitle, "Fenrik");
+    EXPECT_EQ(record.dwInfoFlags, 1u);
+    EXPECT_EQ(record.dwState, 0u);
+    EXPECT_EQ(record.dwStateMask, 0u);
+    DestroyIcon(record.hIcon);
+}
+
+TEST(TrayRecordTest, IconIsSixteenBySixteen) {
+    NOTIFYICONDATAA record = BuildTrayRecord(nullptr);
+    ICONINFO info;
+    ASSERT_TRUE(GetIconInfo(record.hIcon, &info));
+    BITMAP mask;
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, 16);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    DestroyIcon(record.hIcon);
+}
+
+TEST(HotKeyTest, ModifierFlagsAreTranslatedBitByBit) {
+    const struct {
+        uint32_t hotKey;
+        UINT modifiers;
+    } cases[] = {
+        {0x007A, 0},
+        {0x017A, MOD_SHIFT},
+        {0x047A, MOD_ALT},
+        {0x067A, MOD_ALT | MOD_CONTROL},
+        {0x087A, 0},
+        {0x0F7A, MOD_ALT | MOD_CONTROL | MOD_SHIFT},
+        {0xFFFF007A, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HotKeyModifiers(c.hotKey), c.modifiers) << std::hex << c.hotKey;
+}
+
+}  // namespace

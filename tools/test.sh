@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the host-side tool tests, then all Windows tests through
+# ctest under Wine, on a private X display with a fresh Wine prefix inside the build tree.
+# Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FENRIK_BUILD_DIR:-$root/build}
+
+bash "$root/tools/setup.sh"
+bash "$root/tools/build.sh" "$build"
+
+python3 -m unittest discover -s "$root/tools" -p 'test_*.py'
+
+source "$root/tools/wine-env.sh"
+trap wine_env_stop EXIT
+wine_env_start "$build"
+ctest --test-dir "$build" --output-on-failure --timeout 180 "$@"
