@@ -1,6 +1,8 @@
 // Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
 #include "tests/support/input.h"
 
+#include "tests/support/wait.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -72,8 +74,8 @@ bool XDo(const std::string& arguments) {
     if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        for (int i = 0; i < 6000 && !FileExists(windowsPath(mark)); ++i) Sleep(10);
-        done = FileExists(windowsPath(mark));
+        // Windows of this thread (an address field a snip asks for its text) keep answering meanwhile.
+        done = WaitUntil([&] { return FileExists(windowsPath(mark)); }, 60000);
     }
     DeleteFileA(windowsPath(mark).c_str());
     DeleteFileA(windowsPath(script).c_str());
