@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -125,11 +126,16 @@ void CheckJpeg(int number, const Snip& snip) {
     CopyFileA(path.c_str(), copy.c_str(), FALSE);
 }
 
-bool Screenshot(const std::string& name) {
+// A screenshot of the whole screen, or of the part `crop` when given.
+bool Screenshot(const std::string& name, const RECT* crop = nullptr) {
     std::string unixPath = outputDir.substr(2) + name;
     for (char& c : unixPath)
         if (c == '\\') c = '/';
-    return RunShell("import -window root '" + unixPath + "'") &&
+    std::string geometry;
+    if (crop)
+        geometry = " -crop " + std::to_string(crop->right - crop->left) + "x" + std::to_string(crop->bottom - crop->top) +
+                   "+" + std::to_string(crop->left) + "+" + std::to_string(crop->top) + " +repage";
+    return RunShell("import -window root" + geometry + " '" + unixPath + "'") &&
            GetFileAttributesA((outputDir + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -203,14 +209,67 @@ void WriteSettings() {
     Check(WriteFileBytes(outputDir + "settings.txt", text.data(), text.size()), "settings in use written");
 }
 
+RECT Grown(RECT r, int by) {
+    InflateRect(&r, by, by);
+    r.left = r.left < 0 ? 0 : r.left;
+    r.top = r.top < 0 ? 0 : r.top;
+    r.right = r.right > GetSystemMetrics(SM_CXSCREEN) ? GetSystemMetrics(SM_CXSCREEN) : r.right;
+    r.bottom = r.bottom > GetSystemMetrics(SM_CYSCREEN) ? GetSystemMetrics(SM_CYSCREEN) : r.bottom;
+    return r;
+}
+
+// Opens the tray menu with a real right click on the icon.
+HWND OpenTrayMenu() {
+    RECT bar;
+    GetWindowRect(FindWindowA("Shell_TrayWnd", nullptr), &bar);
+    XClick(bar.right - 10, (bar.top + bar.bottom) / 2, 3);
+    HWND menu = nullptr;
+    WaitUntil([&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); });
+    return menu;
+}
+
+// Opens a dialog of the tool from the tray menu and takes its picture.
+void DialogShot(std::initializer_list<WORD> menuKeys, const char* caption, const std::string& name) {
+    OpenTrayMenu();
+    for (WORD key : menuKeys) TapKey(key);
+    HWND dialog = nullptr;
+    Check(WaitUntil([&] { return (dialog = FindWindowA("#32770", caption)) && IsWindowVisible(dialog); }),
+          std::string("\"") + caption + "\" opens from the tray menu");
+    WaitUntil([] { return false; }, 500);
+    RECT bounds;
+    GetWindowRect(dialog, &bounds);
+    bounds = Grown(bounds, 8);
+    Check(Screenshot(name, &bounds), "screenshot " + name);
+    TapKey(VK_ESCAPE);
+    WaitUntil([&] { return !IsWindow(dialog); });
+}
+
+// The pictures of the README: tray menu, both drags, the settings dialog and the About box.
+void TakeReadmeScreenshots(HWND captureWindow) {
+    HWND menu = OpenTrayMenu();
+    RECT bounds = {};
+    if (menu) GetWindowRect(menu, &bounds);
+    bounds.right = GetSystemMetrics(SM_CXSCREEN);
+    bounds.bottom = GetSystemMetrics(SM_CYSCREEN);
+    bounds = Grown(bounds, 12);
+    Check(menu && Screenshot("tray-menu.png", &bounds), "screenshot tray-menu.png");
+    TapKey(VK_ESCAPE);
+    RectangleSnip(captureWindow);
+    FreehandSnip(captureWindow);
+    DialogShot({'E'}, "Fenrik Einstellungen", "settings-dialog.png");
+    // Up from no selection reaches the last item, "&Beenden"; once more, the About item.
+    DialogShot({VK_UP, VK_UP, VK_RETURN}, "\xDC" "ber Fenrik", "about-box.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::printf("usage: fenrik_demo OUTPUT-FOLDER\n");
+    const bool screenshots = argc == 3 && std::string(argv[1]) == "--screenshots";
+    if (argc != 2 && !screenshots) {
+        std::printf("usage: fenrik_demo [--screenshots] OUTPUT-FOLDER\n");
         return 2;
     }
-    outputDir = argv[1];
+    outputDir = argv[argc - 1];
     if (outputDir.back() != '\\') outputDir += '\\';
     CreateDirectoryA(outputDir.c_str(), nullptr);
 
@@ -222,9 +281,13 @@ int main(int argc, char** argv) {
         FenrikProcess fenrik;
         Check(fenrik.Start(), "fenrik.exe started and sits in the tray");
         if (failures == 0) {
-            RectangleSnip(fenrik.captureWindow());
-            FreehandSnip(fenrik.captureWindow());
-            WriteSettings();
+            if (screenshots) {
+                TakeReadmeScreenshots(fenrik.captureWindow());
+            } else {
+                RectangleSnip(fenrik.captureWindow());
+                FreehandSnip(fenrik.captureWindow());
+                WriteSettings();
+            }
             DWORD exitCode = 1;
             Check(fenrik.Exit(&exitCode) && exitCode == 0, "fenrik.exe ends from its exit command with code 0");
         }
