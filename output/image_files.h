@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <gdiplus.h>
+#include <cstddef>
 #include <cstdint>
 
 // Which of the sixteen temporary names comes next, 0..15; counts for the life of the process.

@@ -147,7 +147,11 @@ TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOne
         selection_.CopyToClipboard(window_);
     }
     std::vector<std::string> expected;
-    for (int n = 1; n <= 16; ++n) expected.push_back("Fenrik00" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".jpg");
+    for (int n = 1; n <= 16; ++n) {
+        char name[32];
+        wsprintfA(name, "Fenrik%04d.jpg", n);
+        expected.push_back(name);
+    }
     EXPECT_EQ(temp_.FileNames(), expected);
     EXPECT_EQ(tempJpegCounter, 1);
     EXPECT_TRUE(GetFileAttributesA((temp_.path() + "Fenrik0005.jpg").c_str()) & FILE_ATTRIBUTE_DIRECTORY);

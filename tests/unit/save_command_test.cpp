@@ -32,7 +32,8 @@ CaptureWnd* app = nullptr;
 
 BOOL WINAPI PlayDialog(OPENFILENAMEA* record) {
     ++play.calls;
-    std::memcpy(&play.record, record, record->lStructSize < sizeof play.record ? record->lStructSize : sizeof play.record);
+    const size_t size = record->lStructSize < sizeof play.record ? record->lStructSize : sizeof play.record;
+    std::memcpy(&play.record, record, size);
     const char* end = record->lpstrFilter;
     while (end[0] || end[1]) ++end;
     play.filter.assign(record->lpstrFilter, end + 2);
