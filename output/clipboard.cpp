@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "capture/gdiplus_helpers.h"
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
@@ -51,8 +50,11 @@ void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
     }
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
     {
+        // A cached bitmap is drawn one image pixel on one device pixel, whatever the image's resolution;
+        // GDI+ converts the pixels to the device format on the way.
         Gdiplus::Graphics graphics(memoryDc);
-        DrawImageArea(graphics, image, 0, 0, Gdiplus::Rect(0, 0, width, height));
+        Gdiplus::CachedBitmap cached(image, &graphics);
+        graphics.DrawCachedBitmap(&cached, 0, 0);
     }
     SetClipboardData(CF_BITMAP, bitmap);
     SelectObject(memoryDc, previous);

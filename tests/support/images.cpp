@@ -64,8 +64,11 @@ int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction e
 Gdiplus::Bitmap* FixedSelection::ExtractImage() {
     ++extractCount;
     switch (kind) {
-    case Pattern:
-        return MakeBitmap(width, height, color);
+    case Pattern: {
+        Gdiplus::Bitmap* bitmap = MakeBitmap(width, height, color);
+        if (bitmap) bitmap->SetResolution(dpi, dpi);
+        return bitmap;
+    }
     case NoImage:
         return nullptr;
     case FailedImage:

@@ -37,6 +37,7 @@ public:
     int width = 5;
     int height = 3;
     ColorFunction color = nullptr;
+    float dpi = 96;  // the snippet's resolution
     int extractCount = 0;
 
     void Begin(HWND, int32_t, int32_t) override {}

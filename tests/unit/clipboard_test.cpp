@@ -89,13 +89,15 @@ protected:
 TEST_F(ClipboardTest, CopyPublishesBitmapThenDibOfExactlyTheSnippet) {
     struct SizeCase {
         int width, height;
+        float dpi;  // a resolution other than the screen's must not scale the bitmap
         size_t blockSize;
     };
-    const SizeCase sizes[] = {{5, 3, 88}, {37, 23, 40 + 112 * 23}};
+    const SizeCase sizes[] = {{5, 3, 96, 88}, {37, 23, 72, 40 + 112 * 23}};
     for (const SizeCase& size : sizes) {
         SCOPED_TRACE(size.width);
         selection_.width = size.width;
         selection_.height = size.height;
+        selection_.dpi = size.dpi;
         selection_.CopyToClipboard(window_);
 
         const std::vector<UINT> formats = ClipboardFormats();
