@@ -14,7 +14,26 @@ namespace {
 
 int32_t BoundedPenWidth(int32_t width) { return width < 0 ? 0 : (width > 100 ? 100 : width); }
 
+std::string DialogItemText(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
 }  // namespace
+
+bool PenWidthFromText(const std::string& text, int32_t* width) {
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos || text.find_first_not_of("0123456789", i) != std::string::npos) return false;
+    int32_t value = 0;
+    for (; i < text.size(); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 100) return false;
+    }
+    *width = value;
+    return true;
+}
 
 SettingsDialog::SettingsDialog() : EditedColor(Settings.PenColor) {}
 
@@ -59,13 +78,14 @@ void SettingsDialog::PickColor(HWND dialog) {
 }
 
 bool SettingsDialog::ApplyChanges(HWND dialog) {
-    BOOL translated = FALSE;
-    const UINT width = GetDlgItemInt(dialog, IDC_PEN_WIDTH, &translated, FALSE);
-    if (!translated || width > 100) {
+    // Not GetDlgItemInt: Windows' refuses anything after the digits, but Wine's takes "12abc" as 12
+    // and "+5" as 5. The text is checked by Windows' rule here, the same on both.
+    int32_t width = 0;
+    if (!PenWidthFromText(DialogItemText(dialog, IDC_PEN_WIDTH), &width)) {
         MessageBoxA(dialog, "Die Strichbreite muß zwischen 0 und 100 liegen!", "Fenrik", MB_ICONERROR);
         return false;
     }
-    SetPenWidth(static_cast<int32_t>(width));
+    SetPenWidth(width);
     SetPenColor(EditedColor);
     SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     SetHotKey(static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0)));
