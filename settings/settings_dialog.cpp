@@ -39,16 +39,15 @@ SettingsDialog::SettingsDialog() : EditedColor(Settings.PenColor) {}
 
 bool SettingsDialog::ShowModal(HWND owner) {
     EditedColor = Settings.PenColor;
-    const INT_PTR result = DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
-                                           SettingsDialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
+                                           reinterpret_cast<LPARAM>(this));
     return result == 1;
 }
 
 void SettingsDialog::InitControls(HWND dialog) {
     SetDlgItemInt(dialog, IDC_PEN_WIDTH, static_cast<UINT>(BoundedPenWidth(Settings.PenWidth)), FALSE);
     SendDlgItemMessageA(dialog, IDC_PEN_WIDTH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(100, 0));
-    SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_SETCHECK, Settings.IfIncludeURL ? BST_CHECKED : BST_UNCHECKED,
-                        0);
+    SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_SETCHECK, Settings.IfIncludeURL ? BST_CHECKED : BST_UNCHECKED, 0);
     SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_SETHOTKEY, Settings.HotKey, 0);
     const int shape = Settings.SelectMode == 2 ? IDC_SHIFT_FREEHAND : IDC_SHIFT_RECT;
     SendDlgItemMessageA(dialog, shape, BM_SETCHECK, BST_CHECKED, 0);
@@ -78,8 +77,8 @@ void SettingsDialog::PickColor(HWND dialog) {
 }
 
 bool SettingsDialog::ApplyChanges(HWND dialog) {
-    // Not GetDlgItemInt: Windows' refuses anything after the digits, but Wine's takes "12abc" as 12
-    // and "+5" as 5. The text is checked by Windows' rule here, the same on both.
+    // Not GetDlgItemInt: on Windows it refuses text with anything after the digits, but Wine's takes
+    // "12abc" as 12 and "+5" as 5, so the text is checked here by the Windows rule.
     int32_t width = 0;
     if (!PenWidthFromText(DialogItemText(dialog, IDC_PEN_WIDTH), &width)) {
         MessageBoxA(dialog, "Die Strichbreite muß zwischen 0 und 100 liegen!", "Fenrik", MB_ICONERROR);

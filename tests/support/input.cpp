@@ -46,6 +46,17 @@ void TypeText(const std::string& text) {
     }
 }
 
+void TapUnicodeChar(wchar_t c) {
+    for (bool up : {false, true}) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = static_cast<WORD>(c);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        SendInput(1, &input, sizeof input);
+        Sleep(20);
+    }
+}
+
 bool XDo(const std::string& arguments) {
     // The commands go through a script file (no quoting, no command-line limit). Wine starts Unix
     // programs without a way to wait for them, so the shell leaves a mark when xdotool has finished.

@@ -205,7 +205,7 @@ TEST_P(DialogTemplateTest, OnlyUnderUsEnglish) {
     EXPECT_EQ(languages, std::vector<WORD>{0x0409});
 }
 
-TEST_P(DialogTemplateTest, MatchesItsTableFieldByField) {
+TEST_P(DialogTemplateTest, MatchesFieldByField) {
     const ExpectedDialog& expected = *GetParam();
     HRSRC found = FindResourceExA(module_, MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(expected.resourceId), 0x0409);
     ASSERT_NE(found, nullptr);

@@ -340,11 +340,19 @@ TEST_F(SettingsDialogTest, CancelStoresNothing) {
 }
 
 TEST_F(SettingsDialogTest, SpinRunsFromZeroToHundredWithTheEditAsBuddy) {
-    Run([](HWND dialog) {
-        HWND spin = GetDlgItem(dialog, IDC_PEN_WIDTH_SPIN);
-        EXPECT_EQ(SendMessageA(spin, UDM_GETRANGE, 0, 0), MAKELONG(100, 0));
-        EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), GetDlgItem(dialog, IDC_PEN_WIDTH));
-    }, IDCANCEL);
+    HWND spin = nullptr, edit = nullptr, buddy = nullptr;
+    LRESULT range = 0;
+    Run(
+        [&](HWND dialog) {
+            spin = GetDlgItem(dialog, IDC_PEN_WIDTH_SPIN);
+            edit = GetDlgItem(dialog, IDC_PEN_WIDTH);
+            range = SendMessageA(spin, UDM_GETRANGE, 0, 0);
+            buddy = reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
+        },
+        IDCANCEL);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(range, MAKELONG(100, 0)) << "upper limit in the low word";
+    EXPECT_EQ(buddy, edit);
 }
 
 // The chosen colour, through the chooser's red field, reaches the registry only through OK; the
@@ -416,7 +424,7 @@ struct ProcedureCase {
 
 class DialogProcedureTest : public testing::TestWithParam<ProcedureCase> {};
 
-TEST_P(DialogProcedureTest, ReturnsAsTabled) {
+TEST_P(DialogProcedureTest, ReturnsTheExpectedValue) {
     const ProcedureCase& c = GetParam();
     SettingsDialog settings;
     const bool isSettings = c.procedure == SettingsDialogProc;
