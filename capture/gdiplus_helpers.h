@@ -30,3 +30,26 @@ inline void DrawImageArea(Gdiplus::Graphics& graphics, Gdiplus::Image* image, in
     graphics.DrawImage(image, Gdiplus::Rect(x, y, source.Width, source.Height), source.X, source.Y,
                        source.Width, source.Height, Gdiplus::UnitPixel);
 }
+
+// Draws the area `source` of `bitmap` with its top-left pixel at (x, y), one pixel on one pixel,
+// through a bitmap over the locked pixels of that area alone; the part of `source` outside the
+// bitmap is left out. Drawn onto a window or device context, Wine's GDI+ converts the whole source
+// bitmap at every call unless it holds a GDI bitmap of a format that GDI draws as it is: for a
+// 16-bit screen copy or a bitmap over memory of ours that is a full-screen conversion per rectangle.
+inline void DrawBitmapArea(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* bitmap, int32_t x, int32_t y,
+                           const Gdiplus::Rect& source) {
+    if (!bitmap) return;
+    Gdiplus::Rect area = source;
+    if (!area.Intersect(Gdiplus::Rect(0, 0, static_cast<INT>(bitmap->GetWidth()),
+                                      static_cast<INT>(bitmap->GetHeight()))))
+        return;
+    const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
+    Gdiplus::BitmapData pixels;
+    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, format, &pixels) != Gdiplus::Ok) return;
+    {
+        Gdiplus::Bitmap view(area.Width, area.Height, pixels.Stride, format, static_cast<BYTE*>(pixels.Scan0));
+        DrawImageArea(graphics, &view, x + area.X - source.X, y + area.Y - source.Y,
+                      Gdiplus::Rect(0, 0, area.Width, area.Height));
+    }
+    bitmap->UnlockBits(&pixels);
+}

@@ -79,6 +79,23 @@ bool WriteTintedPixels(Gdiplus::Bitmap& source, UINT width, UINT height, BYTE* p
 
 }  // namespace
 
+int ScanRectsOfDifference(const Gdiplus::Rect& from, const Gdiplus::Rect& cut, Gdiplus::Rect scans[4]) {
+    if (from.Width <= 0 || from.Height <= 0) return 0;
+    Gdiplus::Rect common = from;
+    if (cut.Width <= 0 || cut.Height <= 0 || !common.Intersect(cut)) {
+        scans[0] = from;
+        return 1;
+    }
+    int count = 0;
+    if (common.Y > from.Y) scans[count++] = Gdiplus::Rect(from.X, from.Y, from.Width, common.Y - from.Y);
+    if (common.X > from.X) scans[count++] = Gdiplus::Rect(from.X, common.Y, common.X - from.X, common.Height);
+    if (common.GetRight() < from.GetRight())
+        scans[count++] = Gdiplus::Rect(common.GetRight(), common.Y, from.GetRight() - common.GetRight(), common.Height);
+    if (common.GetBottom() < from.GetBottom())
+        scans[count++] = Gdiplus::Rect(from.X, common.GetBottom(), from.Width, from.GetBottom() - common.GetBottom());
+    return count;
+}
+
 void RectSelection::FreeTintedCopy() {
     delete tintedCopy;
     tintedCopy = nullptr;
@@ -121,29 +138,17 @@ void RectSelection::Move(HWND window, int32_t x, int32_t y) {
     NormalizeRect(newRect, anchorX, anchorY, x, y);
 
     Gdiplus::Graphics graphics(window);
-    {
-        Gdiplus::Region leaving(oldRect);
-        leaving.Exclude(newRect);
-        DrawRegionFrom(graphics, leaving, snapshot ? snapshot->image : nullptr);
-    }
-    {
-        Gdiplus::Region entering(newRect);
-        entering.Exclude(oldRect);
-        DrawRegionFrom(graphics, entering, tintedCopy);
-    }
+    Gdiplus::Rect scans[4];
+    // The pixels that have left the rectangle get the frozen picture back, then those that have
+    // entered it get the tint.
+    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
+    DrawAreasFrom(graphics, scans, ScanRectsOfDifference(oldRect, newRect, scans), picture);
+    DrawAreasFrom(graphics, scans, ScanRectsOfDifference(newRect, oldRect, scans), tintedCopy);
 }
 
-void RectSelection::DrawRegionFrom(Gdiplus::Graphics& graphics, const Gdiplus::Region& region,
-                                   Gdiplus::Image* image) {
-    Gdiplus::Matrix identity;
-    const UINT count = region.GetRegionScansCount(&identity);
-    Gdiplus::Rect* scans = count ? new (std::nothrow) Gdiplus::Rect[count] : nullptr;
-    if (!scans) return;
-    INT reported = static_cast<INT>(count);
-    if (region.GetRegionScans(&identity, scans, &reported) != Gdiplus::Ok) reported = 0;
-    for (INT i = 0; i < reported && i < static_cast<INT>(count); ++i)
-        DrawImageArea(graphics, image, scans[i].X, scans[i].Y, scans[i]);
-    delete[] scans;
+void RectSelection::DrawAreasFrom(Gdiplus::Graphics& graphics, const Gdiplus::Rect* areas, int count,
+                                  Gdiplus::Bitmap* image) {
+    for (int i = 0; i < count; ++i) DrawBitmapArea(graphics, image, areas[i].X, areas[i].Y, areas[i]);
 }
 
 void RectSelection::End(HWND, int32_t x, int32_t y) {
@@ -157,7 +162,7 @@ void RectSelection::Paint(HDC dc) {
     Gdiplus::Rect selected;
     NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
     Gdiplus::Graphics graphics(dc);
-    DrawImageArea(graphics, tintedCopy, selected.X, selected.Y, selected);
+    DrawBitmapArea(graphics, tintedCopy, selected.X, selected.Y, selected);
 }
 
 Gdiplus::Bitmap* RectSelection::ExtractImage() {

@@ -5,6 +5,10 @@
 
 #include "capture/selection_base.h"
 
+// The pixels of `from` that are not in `cut`, as the scan rectangles of that region: bands from top
+// to bottom, left to right within a band. Returns their number, at most 4, written to `scans`.
+int ScanRectsOfDifference(const Gdiplus::Rect& from, const Gdiplus::Rect& cut, Gdiplus::Rect scans[4]);
+
 class RectSelection : public SelectionBase {
 public:
     int32_t anchorX = 0;
@@ -25,6 +29,7 @@ private:
     size_t tintedSize = 0;
 
     void FreeTintedCopy();
-    // Draws each scan rectangle of `region` from the same rectangle of `image`.
-    static void DrawRegionFrom(Gdiplus::Graphics& graphics, const Gdiplus::Region& region, Gdiplus::Image* image);
+    // Draws each of the areas from the same area of `image`, at the same place.
+    static void DrawAreasFrom(Gdiplus::Graphics& graphics, const Gdiplus::Rect* areas, int count,
+                              Gdiplus::Bitmap* image);
 };
