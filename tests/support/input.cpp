@@ -113,14 +113,16 @@ bool XDo(const std::string& arguments) {
     return done;
 }
 
-bool XDragPath(const POINT* points, int count, bool withShift) {
+bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     // Shift is held by the same xdotool run: a pointer move resets modifiers pressed elsewhere.
     std::string arguments;
     if (withShift) arguments += "keydown Shift_L sleep 0.05 ";
     arguments += "mousemove --sync " + std::to_string(points[0].x) + " " + std::to_string(points[0].y) +
                  " sleep 0.05 mousedown 1 sleep 0.05 ";
+    const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
     for (int i = 1; i < count; ++i)
-        arguments += "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " ";
+        arguments +=
+            "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " " + pause;
     arguments += "sleep 0.05 mouseup 1 sleep 0.05 ";
     if (withShift) arguments += "keyup Shift_L ";
     return XDo(arguments);
