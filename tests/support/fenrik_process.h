@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string>
 
+#include "tests/support/wait.h"
+
 class FenrikProcess {
 public:
     FenrikProcess() = default;
@@ -26,19 +28,6 @@ private:
     HANDLE process_ = nullptr;
     HWND captureWindow_ = nullptr;
 };
-
-// Polls `condition` until it holds or `milliseconds` have passed, pumping this thread's messages.
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD milliseconds = 5000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount() - start > milliseconds) return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(20);
-    }
-}
 
 // Whether the window is visible and covers the whole primary screen.
 bool CoversScreen(HWND window);

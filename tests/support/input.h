@@ -13,6 +13,8 @@ void KeyUp(WORD vk);
 // Types plain text (letters, digits and a few signs) key by key.
 void TypeText(const std::string& text);
 
+// Runs a Unix shell command (a screenshot with ImageMagick's import, say) and waits until it has finished.
+bool RunShell(const std::string& command);
 // Runs one xdotool command line (e.g. "mousemove 100 100 mousedown 1") and waits until it has finished.
 bool XDo(const std::string& arguments);
 // A drag with the left button from (x1, y1) to (x2, y2) in `steps` moves, optionally holding Shift.
