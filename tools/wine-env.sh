@@ -8,7 +8,8 @@ wine_env_start() {
   export WINEPREFIX="$build_dir/wineprefix"
   export WINEARCH=win32
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Gecko or Mono installer prompts, and no copying of start-menu entries into the host desktop.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
   # A free display number; parallel runs may race for one, so a server that does not come up
   # makes us try the next.

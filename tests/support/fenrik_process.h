@@ -3,12 +3,15 @@
 
 #include <windows.h>
 #include <string>
+#include <utility>
 
 #include "tests/support/wait.h"
 
 class FenrikProcess {
 public:
     FenrikProcess() = default;
+    // The tool from another place than the test programs' folder: an installed copy, say.
+    explicit FenrikProcess(std::string programPath) : programPath_(std::move(programPath)) {}
     ~FenrikProcess();  // ends the process if the test has not
     FenrikProcess(const FenrikProcess&) = delete;
     FenrikProcess& operator=(const FenrikProcess&) = delete;
@@ -25,6 +28,7 @@ public:
     bool Exit(DWORD* exitCode = nullptr);
 
 private:
+    std::string programPath_;
     HANDLE process_ = nullptr;
     HWND captureWindow_ = nullptr;
 };
