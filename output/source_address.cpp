@@ -81,7 +81,7 @@ bool SelectionBase::FindSourceAddress(char* buffer, int capacity) {
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             if (IsAddressEdit(child, buffer, capacity)) return true;
             const int next = (tail + 1) % kQueueSize;
-            if (GetWindow(child, GW_CHILD)) {
+            if (GetWindow(child, GW_CHILD) && next != head) {
                 queue[tail] = child;
                 tail = next;
             }
