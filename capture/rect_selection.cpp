@@ -1,9 +1,89 @@
-// Rectangle selection.
+// Rectangle selection: the tinted copy, the live repaint of the changed pixels, the framed snippet.
 #include "capture/rect_selection.h"
+
+#include <cstddef>
+#include <new>
+
+#include "capture/gdiplus_helpers.h"
+#include "capture/screen_snapshot.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// Navy, alpha 0x40: laid over the frozen picture inside the rectangle.
+constexpr Gdiplus::ARGB kTint = 0x40000080;
+
+// The level (of `bits` bits) that a channel of the 16-bit copy holds after the tint: the 8-bit
+// value is cut to `bits` bits as the 16-bit clone stores it, widened back by bit replication,
+// blended source-over with the tint's channel and stored cut to `bits` bits again.
+uint16_t TintedLevel(uint32_t value, int bits, uint32_t tintChannel) {
+    const uint32_t alpha = kTint >> 24;
+    const uint32_t level = value >> (8 - bits);
+    const uint32_t widened = (level << (8 - bits)) | (level >> (2 * bits - 8));
+    const uint32_t blended = (tintChannel * alpha + widened * (255 - alpha) + 127) / 255;
+    return static_cast<uint16_t>(blended >> (8 - bits));
+}
+
+// Pixel memory kept from one selection to the next. Each Begin needs a screen's worth, and
+// touching fresh pages costs more than the tint itself: under Wine the page faults of a
+// 1920x1080 copy take several milliseconds.
+struct SpareMemory {
+    BYTE* block = nullptr;
+    size_t size = 0;
+    ~SpareMemory() { delete[] block; }
+} spare;
+
+BYTE* TakeMemory(size_t size) {
+    if (!spare.block || spare.size < size) return new (std::nothrow) BYTE[size];
+    BYTE* block = spare.block;
+    spare.block = nullptr;
+    spare.size = 0;
+    return block;
+}
+
+void GiveMemoryBack(BYTE* block, size_t size) {
+    delete[] spare.block;
+    spare.block = block;
+    spare.size = size;
+}
+
+size_t TintedStride(UINT width) { return (static_cast<size_t>(width) * 2 + 3) & ~static_cast<size_t>(3); }
+
+// Writes the whole picture of `source` in PixelFormat16bppRGB565 with the tint applied to
+// `pixels`; false when the picture cannot be read. Each pixel goes through tables of the blend
+// per channel: a GDI+ alpha fill of a 16-bit copy costs about 115 ms for a 1920x1080 screen
+// under Wine, far too long for a button press.
+bool WriteTintedPixels(Gdiplus::Bitmap& source, UINT width, UINT height, BYTE* pixels) {
+    uint16_t red[256], green[256], blue[256];
+    for (uint32_t value = 0; value < 256; ++value) {
+        red[value] = static_cast<uint16_t>(TintedLevel(value, 5, (kTint >> 16) & 0xFF) << 11);
+        green[value] = static_cast<uint16_t>(TintedLevel(value, 6, (kTint >> 8) & 0xFF) << 5);
+        blue[value] = TintedLevel(value, 5, kTint & 0xFF);
+    }
+    const Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData from = {};
+    if (source.LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &from) != Gdiplus::Ok) return false;
+    const size_t stride = TintedStride(width);
+    for (UINT row = 0; row < height; ++row) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(from.Scan0) +
+                                                           static_cast<ptrdiff_t>(row) * from.Stride);
+        auto* out = reinterpret_cast<uint16_t*>(pixels + row * stride);
+        for (UINT column = 0; column < width; ++column) {
+            const uint32_t pixel = in[column];
+            out[column] = red[(pixel >> 16) & 0xFF] | green[(pixel >> 8) & 0xFF] | blue[pixel & 0xFF];
+        }
+    }
+    source.UnlockBits(&from);
+    return true;
+}
+
+}  // namespace
 
 void RectSelection::FreeTintedCopy() {
     delete tintedCopy;
     tintedCopy = nullptr;
+    if (tintedPixels) GiveMemoryBack(tintedPixels, tintedSize);
+    tintedPixels = nullptr;
 }
 
 void RectSelection::Release() { FreeTintedCopy(); }
@@ -11,11 +91,59 @@ void RectSelection::Release() { FreeTintedCopy(); }
 void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     anchorX = cornerX = x;
     anchorY = cornerY = y;
+    FreeTintedCopy();
+    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
+    if (!picture) return;
+    const UINT height = picture->GetHeight();
+    const UINT width = picture->GetWidth();
+    if (width == 0 || height == 0) return;
+    tintedSize = TintedStride(width) * height;
+    tintedPixels = TakeMemory(tintedSize);
+    if (!tintedPixels) return;
+    if (WriteTintedPixels(*picture, width, height, tintedPixels)) {
+        tintedCopy = GdipNew<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
+                                              static_cast<INT>(TintedStride(width)), PixelFormat16bppRGB565,
+                                              tintedPixels);
+    }
+    if (!tintedCopy || tintedCopy->GetLastStatus() != Gdiplus::Ok) {
+        FreeTintedCopy();
+        return;
+    }
+    // A clone keeps the resolution of its source.
+    tintedCopy->SetResolution(picture->GetHorizontalResolution(), picture->GetVerticalResolution());
 }
 
-void RectSelection::Move(HWND, int32_t x, int32_t y) {
+void RectSelection::Move(HWND window, int32_t x, int32_t y) {
+    Gdiplus::Rect oldRect, newRect;
+    NormalizeRect(oldRect, anchorX, anchorY, cornerX, cornerY);
     cornerX = x;
     cornerY = y;
+    NormalizeRect(newRect, anchorX, anchorY, x, y);
+
+    Gdiplus::Graphics graphics(window);
+    {
+        Gdiplus::Region leaving(oldRect);
+        leaving.Exclude(newRect);
+        DrawRegionFrom(graphics, leaving, snapshot ? snapshot->image : nullptr);
+    }
+    {
+        Gdiplus::Region entering(newRect);
+        entering.Exclude(oldRect);
+        DrawRegionFrom(graphics, entering, tintedCopy);
+    }
+}
+
+void RectSelection::DrawRegionFrom(Gdiplus::Graphics& graphics, const Gdiplus::Region& region,
+                                   Gdiplus::Image* image) {
+    Gdiplus::Matrix identity;
+    const UINT count = region.GetRegionScansCount(&identity);
+    Gdiplus::Rect* scans = count ? new (std::nothrow) Gdiplus::Rect[count] : nullptr;
+    if (!scans) return;
+    INT reported = static_cast<INT>(count);
+    if (region.GetRegionScans(&identity, scans, &reported) != Gdiplus::Ok) reported = 0;
+    for (INT i = 0; i < reported && i < static_cast<INT>(count); ++i)
+        DrawImageArea(graphics, image, scans[i].X, scans[i].Y, scans[i]);
+    delete[] scans;
 }
 
 void RectSelection::End(HWND, int32_t x, int32_t y) {
@@ -24,6 +152,35 @@ void RectSelection::End(HWND, int32_t x, int32_t y) {
     FreeTintedCopy();
 }
 
-void RectSelection::Paint(HDC) {}
+void RectSelection::Paint(HDC dc) {
+    if (!tintedCopy) return;
+    Gdiplus::Rect selected;
+    NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
+    Gdiplus::Graphics graphics(dc);
+    DrawImageArea(graphics, tintedCopy, selected.X, selected.Y, selected);
+}
 
-Gdiplus::Bitmap* RectSelection::ExtractImage() { return nullptr; }
+Gdiplus::Bitmap* RectSelection::ExtractImage() {
+    Gdiplus::Rect selected;
+    NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
+    const int32_t p = Settings.PenWidth;
+    const Gdiplus::Rect source(selected.X - p, selected.Y - p, selected.Width + 2 * p, selected.Height + 2 * p);
+
+    // The frame is filled as the margin's area rather than stroked with an inset pen: Wine's GDI+
+    // ignores PenAlignmentInset and would centre the stroke on the outline.
+    Gdiplus::SolidBrush frameBrush{Gdiplus::Color(ArgbFromColorref(Settings.PenColor))};
+    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
+    Gdiplus::Graphics pictureGraphics(picture);
+    auto* result = GdipNew<Gdiplus::Bitmap>(source.Width, source.Height, &pictureGraphics);
+    if (!result) return nullptr;
+    {
+        Gdiplus::Graphics graphics(result);
+        DrawImageArea(graphics, picture, 0, 0, source);
+        if (p != 0) {
+            Gdiplus::Region margin(Gdiplus::Rect(0, 0, source.Width, source.Height));
+            margin.Exclude(Gdiplus::Rect(p, p, selected.Width, selected.Height));
+            graphics.FillRegion(&frameBrush, &margin);
+        }
+    }
+    return result;
+}

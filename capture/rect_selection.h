@@ -1,6 +1,8 @@
 // Rectangle selection: a navy-tinted rectangle on the frozen screen, cut out with a frame.
 #pragma once
 
+#include <cstddef>
+
 #include "capture/selection_base.h"
 
 class RectSelection : public SelectionBase {
@@ -19,5 +21,10 @@ public:
     Gdiplus::Bitmap* ExtractImage() override;
 
 private:
+    BYTE* tintedPixels = nullptr;  // owned; the memory that tintedCopy shows
+    size_t tintedSize = 0;
+
     void FreeTintedCopy();
+    // Draws each scan rectangle of `region` from the same rectangle of `image`.
+    static void DrawRegionFrom(Gdiplus::Graphics& graphics, const Gdiplus::Region& region, Gdiplus::Image* image);
 };

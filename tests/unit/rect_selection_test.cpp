@@ -1,0 +1,345 @@
+// The rectangle selection: its rectangle, the framed snippet, and the live tint on a real window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "capture/gdiplus_helpers.h"
+#include "capture/rect_selection.h"
+#include "capture/screen_snapshot.h"
+#include "settings/settings_store.h"
+#include "tests/support/pattern_window.h"
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+constexpr COLORREF kPenColor = RGB(0x20, 0x50, 0xA0);
+constexpr COLORREF kSentinel = RGB(0x12, 0x34, 0x56);
+
+// Makes the snapshot as Grab does, from a screen-compatible bitmap, but filled with the pattern.
+void FillSnapshot(ScreenSnapshot& snapshot, float dpi) {
+    ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const COLORREF c = PatternColor(x, y);
+            pixels[static_cast<size_t>(y) * kWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(SetDIBits(screen, snapshot.bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS), kHeight);
+    ReleaseDC(nullptr, screen);
+    snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
+    ASSERT_NE(snapshot.image, nullptr);
+    ASSERT_EQ(snapshot.image->GetLastStatus(), Gdiplus::Ok);
+    ASSERT_EQ(snapshot.image->SetResolution(dpi, dpi), Gdiplus::Ok);
+}
+
+bool Contains(const Gdiplus::Rect& r, int x, int y) {
+    return x >= r.X && x < r.X + r.Width && y >= r.Y && y < r.Y + r.Height;
+}
+
+// Whether `shown` is `under` with the tint: ARGB 0x40000080 blended source-over onto the
+// RGB565 copy of `under`, within one RGB565 step in each channel.
+bool IsTinted(COLORREF shown, COLORREF under) {
+    auto channel = [](int shown8, int under8, int tint8, int bits) {
+        const int levels = (1 << bits) - 1;
+        const double copy = (under8 >> (8 - bits)) * 255.0 / levels;
+        const double alpha = 0x40 / 255.0;
+        const double blended = tint8 * alpha + copy * (1.0 - alpha);
+        const int shownLevel = shown8 >> (8 - bits);
+        return std::fabs(shownLevel - blended * levels / 255.0) <= 1.0;
+    };
+    return channel(GetRValue(shown), GetRValue(under), 0x00, 5) &&
+           channel(GetGValue(shown), GetGValue(under), 0x00, 6) &&
+           channel(GetBValue(shown), GetBValue(under), 0x80, 5);
+}
+
+std::string Describe(COLORREF c) {
+    char text[16];
+    wsprintfA(text, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+struct NormalizeCase {
+    int x1, y1, x2, y2;
+    int x, y, width, height;
+};
+
+class NormalizeRectTest : public testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeRectTest, SpansFromTheSmallerToTheLargerCoordinate) {
+    const NormalizeCase& c = GetParam();
+    Gdiplus::Rect rect(-1, -1, -1, -1);
+    Gdiplus::Rect& filled = NormalizeRect(rect, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(&filled, &rect);
+    EXPECT_EQ(rect.X, c.x);
+    EXPECT_EQ(rect.Y, c.y);
+    EXPECT_EQ(rect.Width, c.width);
+    EXPECT_EQ(rect.Height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, NormalizeRectTest,
+                         testing::Values(NormalizeCase{5, 7, 2, 10, 2, 7, 3, 3},
+                                         NormalizeCase{2, 10, 5, 7, 2, 7, 3, 3},
+                                         NormalizeCase{4, 9, 4, 9, 4, 9, 0, 0},
+                                         NormalizeCase{100, 100, 200, 150, 100, 100, 100, 50},
+                                         NormalizeCase{200, 150, 100, 100, 100, 100, 100, 50},
+                                         NormalizeCase{-3, 5, 2, -1, -3, -1, 5, 6}));
+
+struct ReleaseCase {
+    const char* name;
+    int pressX, pressY;
+    int releaseX, releaseY;  // (0, 0) is where a cancel ends the drag
+    Gdiplus::Rect selected;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+
+const ReleaseCase kReleaseCases[] = {
+    {"DownRight", 100, 100, 199, 149, {100, 100, 100, 50}},
+    {"UpLeft", 100, 100, 50, 60, {51, 61, 49, 39}},
+    {"SamePixel", 100, 100, 100, 100, {100, 100, 1, 1}},
+    {"OnePixelUpLeft", 100, 100, 99, 99, {100, 100, 0, 0}},
+    {"Cancelled", 100, 100, 0, 0, {1, 1, 99, 99}},
+};
+
+class ExtractImageTest : public testing::TestWithParam<std::tuple<ReleaseCase, int, float>> {};
+
+TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
+    const ReleaseCase& c = std::get<0>(GetParam());
+    const int p = std::get<1>(GetParam());
+    ScreenSnapshot snapshot;
+    FillSnapshot(snapshot, std::get<2>(GetParam()));
+    Settings.PenWidth = p;
+    Settings.PenColor = kPenColor;
+
+    RectSelection selection;
+    selection.snapshot = &snapshot;
+    selection.Begin(nullptr, c.pressX, c.pressY);
+    selection.End(nullptr, c.releaseX, c.releaseY);
+    Gdiplus::Rect selected;
+    NormalizeRect(selected, selection.anchorX, selection.anchorY, selection.cornerX, selection.cornerY);
+    EXPECT_TRUE(selected.Equals(c.selected))
+        << selected.X << "," << selected.Y << " " << selected.Width << "x" << selected.Height;
+
+    Gdiplus::Bitmap* result = selection.ExtractImage();
+    ASSERT_NE(result, nullptr);
+    const int width = c.selected.Width + 2 * p, height = c.selected.Height + 2 * p;
+    if (width == 0) {
+        // A bitmap of 0 x 0 pixels cannot be made: the result has no native image.
+        EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(result->GetWidth(), 0u);
+        EXPECT_EQ(result->GetHeight(), 0u);
+    } else {
+        ASSERT_EQ(result->GetLastStatus(), Gdiplus::Ok);
+        ASSERT_EQ(result->GetWidth(), static_cast<UINT>(width));
+        ASSERT_EQ(result->GetHeight(), static_cast<UINT>(height));
+        const Gdiplus::ARGB pen =
+            0xFF000000u | (GetRValue(kPenColor) << 16) | (GetGValue(kPenColor) << 8) | GetBValue(kPenColor);
+        const Gdiplus::Rect area(p, p, c.selected.Width, c.selected.Height);
+        int areaWrong = 0, frameWrong = 0;
+        std::string first;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Gdiplus::Color color;
+                result->GetPixel(x, y, &color);
+                Gdiplus::ARGB expected = pen;
+                if (Contains(area, x, y)) {
+                    const COLORREF under = PatternColor(c.selected.X + x - p, c.selected.Y + y - p);
+                    expected = 0xFF000000u | (GetRValue(under) << 16) | (GetGValue(under) << 8) | GetBValue(under);
+                }
+                if (color.GetValue() == expected) continue;
+                ++(Contains(area, x, y) ? areaWrong : frameWrong);
+                if (first.empty()) first = "first at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(areaWrong, 0) << first;
+        EXPECT_EQ(frameWrong, 0) << first;
+    }
+    delete result;
+    selection.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, ExtractImageTest,
+    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100), testing::Values(96.0f, 72.0f)),
+    [](const testing::TestParamInfo<ExtractImageTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_Pen" + std::to_string(std::get<1>(info.param)) + "_" +
+               std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
+    });
+
+TEST(RectSelectionTest, WithoutASnapshotImageNothingIsTintedAndTheSnippetFails) {
+    ScreenSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
+    Settings.PenWidth = 4;
+    RectSelection selection;
+    selection.snapshot = &snapshot;
+    selection.Begin(nullptr, 10, 10);
+    EXPECT_EQ(selection.tintedCopy, nullptr);
+    selection.End(nullptr, 20, 20);
+    Gdiplus::Bitmap* result = selection.ExtractImage();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
+    delete result;
+}
+
+// A topmost window at the screen's origin on which the selection draws; the snapshot is the
+// pattern at the resolution of the test's parameter.
+class TintedWindowTest : public testing::TestWithParam<float> {
+protected:
+    void SetUp() override {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+        windowClass.lpszClassName = "FenrikTest.Target";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "FenrikTest.Target", "", WS_POPUP, 0, 0, kWidth,
+                                  kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window_, nullptr);
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        PumpMessages(200);
+        FillSnapshot(snapshot_, GetParam());
+    }
+    void TearDown() override { DestroyWindow(window_); }
+
+    void Fill(COLORREF color) {
+        HDC dc = GetDC(window_);
+        HBRUSH brush = CreateSolidBrush(color);
+        RECT all = {0, 0, kWidth, kHeight};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(window_, dc);
+    }
+    void ShowSnapshot() {
+        HDC dc = GetDC(window_);
+        snapshot_.Draw(dc);
+        ReleaseDC(window_, dc);
+    }
+    void Redraw(SelectionBase& selection) {
+        HDC dc = GetDC(window_);
+        selection.Redraw(dc);
+        ReleaseDC(window_, dc);
+    }
+
+    // What the window shows now, row by row.
+    std::vector<COLORREF> Shown() {
+        GdiFlush();
+        std::vector<COLORREF> colors(static_cast<size_t>(kWidth) * kHeight);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC dc = GetDC(window_);
+        HBITMAP copy = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ previous = SelectObject(memory, copy);
+        BitBlt(memory, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < colors.size(); ++i)
+            colors[i] = RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        DeleteObject(copy);
+        ReleaseDC(window_, dc);
+        return colors;
+    }
+
+    enum Expect { Sentinel, Frozen, Tinted };
+    // Counts the pixels that do not show what `expect` says of them; names the first.
+    template <class Expectation>
+    int CountWrong(Expectation expect, std::string& first) {
+        const std::vector<COLORREF> shown = Shown();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const COLORREF color = shown[static_cast<size_t>(y) * kWidth + x];
+                const COLORREF under = PatternColor(x, y);
+                const Expect e = expect(x, y);
+                const bool right = e == Sentinel ? color == kSentinel : e == Frozen ? color == under : IsTinted(color, under);
+                if (right) continue;
+                if (wrong++ == 0)
+                    first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " + Describe(color) +
+                            " over " + Describe(under) + ", expected " + std::string(1, "SFT"[e]);
+            }
+        return wrong;
+    }
+
+    HWND window_ = nullptr;
+    ScreenSnapshot snapshot_;
+};
+
+const POINT kAnchor = {200, 150};
+// Grow, grow, shrink towards the anchor, cross the anchor, stay, cross on one axis, back to the anchor.
+const POINT kMoves[] = {{260, 200}, {330, 260}, {230, 170}, {140, 90}, {140, 90}, {120, 190}, {200, 150}};
+
+TEST_P(TintedWindowTest, MoveShowsTheCurrentRectangleTintedAndTouchesOnlyTheDifference) {
+    for (const bool sentinel : {false, true}) {
+        SCOPED_TRACE(sentinel ? "sentinel painted before each move" : "snapshot shown before the drag");
+        RectSelection selection;
+        selection.StartAt(window_, &snapshot_, kAnchor.x, kAnchor.y);
+        ASSERT_NE(selection.tintedCopy, nullptr);
+        ShowSnapshot();
+        POINT corner = kAnchor;
+        for (const POINT& to : kMoves) {
+            SCOPED_TRACE("move to " + std::to_string(to.x) + "," + std::to_string(to.y));
+            Gdiplus::Rect before, after;
+            NormalizeRect(before, kAnchor.x, kAnchor.y, corner.x, corner.y);
+            NormalizeRect(after, kAnchor.x, kAnchor.y, to.x, to.y);
+            if (sentinel) Fill(kSentinel);
+            selection.Move(window_, to.x, to.y);
+            corner = to;
+            EXPECT_EQ(selection.cornerX, to.x);
+            EXPECT_EQ(selection.cornerY, to.y);
+            std::string first;
+            const int wrong = CountWrong(
+                [&](int x, int y) {
+                    const bool inAfter = Contains(after, x, y), inBefore = Contains(before, x, y);
+                    if (!sentinel) return inAfter ? Tinted : Frozen;
+                    if (inAfter != inBefore) return inAfter ? Tinted : Frozen;
+                    return Sentinel;
+                },
+                first);
+            EXPECT_EQ(wrong, 0) << first;
+        }
+        selection.Reset();
+    }
+}
+
+TEST_P(TintedWindowTest, RedrawShowsTheTintedRectangleDuringTheDragAndNothingAfterReset) {
+    RectSelection selection;
+    selection.StartAt(window_, &snapshot_, kAnchor.x, kAnchor.y);
+    selection.Move(window_, 90, 250);
+    const Gdiplus::Rect rect(90, 150, 110, 100);
+    Fill(kSentinel);
+    Redraw(selection);
+    std::string first;
+    EXPECT_EQ(CountWrong([&](int x, int y) { return Contains(rect, x, y) ? Tinted : Frozen; }, first), 0) << first;
+
+    selection.Reset();
+    EXPECT_EQ(selection.tintedCopy, nullptr);
+    Fill(kSentinel);
+    Redraw(selection);
+    EXPECT_EQ(CountWrong([](int, int) { return Sentinel; }, first), 0) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, TintedWindowTest, testing::Values(96.0f, 72.0f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return std::to_string(static_cast<int>(info.param)) + "dpi";
+                         });
+
+}  // namespace
