@@ -48,6 +48,17 @@ void TypeText(const std::string& text) {
     }
 }
 
+void TapUnicodeChar(wchar_t c) {
+    for (bool up : {false, true}) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = static_cast<WORD>(c);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        SendInput(1, &input, sizeof input);
+        Sleep(20);
+    }
+}
+
 namespace {
 
 std::string UnixTempBase() {
