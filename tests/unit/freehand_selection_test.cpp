@@ -258,10 +258,13 @@ TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(image->GetWidth(), static_cast<UINT>(c.width));
         ASSERT_EQ(image->GetHeight(), static_cast<UINT>(c.height));
-        const Gdiplus::Rect bounds = PathBounds();
+        LONG left = c.points[0].x, top = c.points[0].y;
+        for (const POINT& point : c.points) {
+            left = std::min(left, point.x);
+            top = std::min(top, point.y);
+        }
         const int margin = c.penWidth / 2;
-        const PixelTally tally =
-            CheckSnippet(*image, c.points, bounds.X - margin, bounds.Y - margin, c.penWidth, kRed);
+        const PixelTally tally = CheckSnippet(*image, c.points, left - margin, top - margin, c.penWidth, kRed);
         EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
         EXPECT_EQ(tally.stroke > 0, c.penWidth > 0);
         EXPECT_EQ(tally.inside > 0, c.cutsOut);
