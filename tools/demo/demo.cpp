@@ -139,7 +139,10 @@ bool Screenshot(const std::string& name, const RECT* crop = nullptr) {
            GetFileAttributesA((outputDir + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Move(int x, int y) { return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " "; }
+// A pointer move, paced so that the tool sees each one: moves that come faster are merged.
+std::string Move(int x, int y) {
+    return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.03 ";
+}
 
 void RectangleSnip(HWND captureWindow) {
     TapKey(VK_F11);
