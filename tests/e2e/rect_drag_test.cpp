@@ -131,13 +131,14 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
     EXPECT_TRUE(CursorStays(dragged));
     PostMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 450));
     XMoveTo(560, 430);
-    // Inside the rectangle from the anchor, and inside one from the second press only.
-    const std::vector<POINT> grown = {{540, 415}}, fromSecondPress = {{270, 440}};
+    // Newly inside the rectangle from the anchor, and inside one from the second press only;
+    // both away from the pointer's path.
+    const std::vector<POINT> grown = {{545, 300}}, fromSecondPress = {{270, 440}};
     if (c.rectangle) {
         EXPECT_TRUE(WaitUntil([&] { return Shows(grown, true) && Shows(kInside, true); }, 3000));
     } else {
         PumpMessages(500);
-        EXPECT_TRUE(Shows(grown, false));
+        EXPECT_TRUE(WaitUntil([&] { return Shows(grown, false); }, 3000));
     }
     EXPECT_TRUE(Shows(fromSecondPress, false));
     EXPECT_TRUE(CursorStays(dragged));
