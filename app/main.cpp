@@ -1,5 +1,6 @@
 // Entry point: single instance, GDI+, the application record and the message loop.
 #include <windows.h>
+#include <commctrl.h>
 #include <gdiplus.h>
 
 #include "app/capture_window.h"
@@ -18,6 +19,14 @@ void NotifyRunningInstance() {
     if (running) NotifyTrayIcon(running, NIM_MODIFY);
 }
 
+// The settings dialog's up-down and hot-key controls; without their classes the dialog cannot be created.
+void RegisterDialogControls() {
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_UPDOWN_CLASS | ICC_HOTKEY_CLASS;
+    InitCommonControlsEx(&controls);
+}
+
 void RunMessageLoop() {
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -34,6 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         NotifyRunningInstance();
         return 0;
     }
+    RegisterDialogControls();
 
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;

@@ -1,4 +1,232 @@
 // Image files: the rotating temporary JPEG and the saved snippet.
-#include "capture/selection_base.h"
+#include "output/image_files.h"
 
-bool SelectionBase::SaveImageAs(const char*, const char*) { return false; }
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "capture/gdiplus_helpers.h"
+#include "capture/selection_base.h"
+#include "settings/settings_store.h"
+
+int32_t tempJpegCounter = 0;
+
+const char SaveAsFilter[] =
+    "Bitmap file (*.bmp)\0*.bmp\0"
+    "JPEG file (*.jpg, *.jpeg)\0*.jpg;*.jpeg\0"
+    "GIF file (*.gif)\0*.gif\0"
+    "TIFF file (*.tif, *.tiff)\0*.tif;*.tiff\0"
+    "PNG file (*.png)\0*.png\0";
+const size_t SaveAsFilterSize = sizeof SaveAsFilter;
+
+const char* const SaveAsMimeTypes[5] = {"image/bmp", "image/jpeg", "image/gif", "image/tiff", "image/png"};
+
+namespace {
+
+constexpr int kPathCapacity = 260;
+constexpr int kMimeTypeCapacity = 64;
+
+// The ANSI text in wide characters; false (and an empty text) when it does not fit.
+bool ToWide(const char* text, WCHAR* buffer, int capacity) {
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, buffer, capacity) > 0) return true;
+    buffer[0] = L'\0';
+    return false;
+}
+
+// The colours of an image with at most 256 of them, each with its palette index in order of
+// first appearance. An open-addressing table: 1024 slots keep it sparse at 256 entries.
+class ExactPalette {
+public:
+    ExactPalette() {
+        for (uint32_t& slot : slots_) slot = kEmptySlot;
+    }
+    // The palette index of an RGB colour, added when new; -1 once a 257th colour turns up.
+    int IndexOf(uint32_t rgb) {
+        uint32_t slot = (rgb * 2654435761u) >> 22;
+        while (slots_[slot] != kEmptySlot) {
+            if (slots_[slot] == rgb) return slotIndex_[slot];
+            slot = (slot + 1) & 1023;
+        }
+        if (count_ == 256) return -1;
+        slots_[slot] = rgb;
+        slotIndex_[slot] = static_cast<uint8_t>(count_);
+        colors_[count_] = rgb;
+        return static_cast<int>(count_++);
+    }
+    UINT count() const { return count_; }
+    uint32_t color(UINT index) const { return colors_[index]; }
+
+private:
+    static constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;  // no RGB colour: those have 24 bits
+    uint32_t slots_[1024];
+    uint8_t slotIndex_[1024] = {};
+    uint32_t colors_[256] = {};
+    UINT count_ = 0;
+};
+
+// The fallback palette for more than 256 colours: 6 levels of red, 7 of green, 6 of blue, evenly
+// spaced from 0 to 255, each channel rounded to the nearest level.
+constexpr UINT kCubeRed = 6, kCubeGreen = 7, kCubeBlue = 6;
+
+uint8_t CubeIndex(uint32_t rgb) {
+    const uint32_t r = (((rgb >> 16) & 0xFF) * (kCubeRed - 1) + 127) / 255;
+    const uint32_t g = (((rgb >> 8) & 0xFF) * (kCubeGreen - 1) + 127) / 255;
+    const uint32_t b = ((rgb & 0xFF) * (kCubeBlue - 1) + 127) / 255;
+    return static_cast<uint8_t>((r * kCubeGreen + g) * kCubeBlue + b);
+}
+
+uint32_t CubeColor(UINT index) {
+    const uint32_t b = index % kCubeBlue, g = index / kCubeBlue % kCubeGreen, r = index / kCubeBlue / kCubeGreen;
+    return ((r * 255 / (kCubeRed - 1)) << 16) | ((g * 255 / (kCubeGreen - 1)) << 8) | (b * 255 / (kCubeBlue - 1));
+}
+
+// A ColorPalette with room for 256 entries (the platform's declares one).
+struct Palette256 {
+    UINT Flags;
+    UINT Count;
+    Gdiplus::ARGB Entries[256];
+};
+
+uint8_t* PixelRow(const Gdiplus::BitmapData& data, UINT y) {
+    return static_cast<uint8_t*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+}
+
+// Writes the palette index of each 32-bit source pixel into the 8-bit target; false as soon as
+// the image turns out to have more than 256 colours.
+bool IndexExactly(const Gdiplus::BitmapData& source, const Gdiplus::BitmapData& target, ExactPalette& palette) {
+    for (UINT y = 0; y < source.Height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(PixelRow(source, y));
+        uint8_t* out = PixelRow(target, y);
+        for (UINT x = 0; x < source.Width; ++x) {
+            const int index = palette.IndexOf(in[x] & 0xFFFFFF);
+            if (index < 0) return false;
+            out[x] = static_cast<uint8_t>(index);
+        }
+    }
+    return true;
+}
+
+void IndexByCube(const Gdiplus::BitmapData& source, const Gdiplus::BitmapData& target) {
+    for (UINT y = 0; y < source.Height; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(PixelRow(source, y));
+        uint8_t* out = PixelRow(target, y);
+        for (UINT x = 0; x < source.Width; ++x) out[x] = CubeIndex(in[x] & 0xFFFFFF);
+    }
+}
+
+}  // namespace
+
+const char* MimeTypeForFilterIndex(DWORD filterIndex) {
+    if (filterIndex < 1 || filterIndex > 5) return SaveAsMimeTypes[4];
+    return SaveAsMimeTypes[filterIndex - 1];
+}
+
+int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
+    UINT count = 0, size = 0;
+    Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size);
+    if (size == 0) return -1;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
+    if (!block) return -1;
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.get());
+    Gdiplus::DllExports::GdipGetImageEncoders(count, size, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wcscmp(encoders[i].MimeType, mimeType) == 0) {
+            *clsid = encoders[i].Clsid;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool ImageHasPixels(Gdiplus::Image* image) {
+    return image && image->GetWidth() > 0 && image->GetHeight() > 0;
+}
+
+bool MakeTempJpegPath(char* buffer, int capacity) {
+    buffer[0] = '\0';
+    // Room for the name "Fenrik0001.jpg" and its NUL behind the directory, with some to spare.
+    const int directoryCapacity = capacity - 20;
+    if (directoryCapacity <= 0) return false;
+    const DWORD length = GetTempPathA(directoryCapacity, buffer);
+    // A result at or above the buffer length is the size the directory would need: nothing was written.
+    if (length == 0 || length >= static_cast<DWORD>(directoryCapacity)) {
+        buffer[0] = '\0';
+        return false;
+    }
+    wsprintfA(buffer + length, "Fenrik%.4d.jpg", tempJpegCounter + 1);
+    tempJpegCounter = (tempJpegCounter + 1) % 16;
+    return true;
+}
+
+uint32_t JpegQualityFor(uint32_t setting) { return setting > 100 ? 100 : setting; }
+
+JpegQualityParameters::JpegQualityParameters(uint32_t setting) : parameters(), quality(JpegQualityFor(setting)) {
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+    parameters.Parameter[0].Value = &quality;
+}
+
+bool SaveTempJpeg(Gdiplus::Image* image, const char* path) {
+    JpegQualityParameters quality(Settings.JpegQuality);
+    WCHAR widePath[kPathCapacity];
+    ToWide(path, widePath, kPathCapacity);
+    CLSID clsid;
+    if (FindEncoderClsid(L"image/jpeg", &clsid) < 0) return false;
+    return image->Save(widePath, &clsid, &quality.parameters) == Gdiplus::Ok;
+}
+
+Gdiplus::Bitmap* MakeIndexedCopy(Gdiplus::Bitmap* image) {
+    const UINT width = image->GetWidth(), height = image->GetHeight();
+    const Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::Bitmap* copy = GdipNew<Gdiplus::Bitmap>(area.Width, area.Height, PixelFormat8bppIndexed);
+    if (!copy) return nullptr;
+    Gdiplus::BitmapData source, target;
+    if (copy->GetLastStatus() != Gdiplus::Ok ||
+        image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &source) != Gdiplus::Ok) {
+        delete copy;
+        return nullptr;
+    }
+    if (copy->LockBits(&area, Gdiplus::ImageLockModeWrite, PixelFormat8bppIndexed, &target) != Gdiplus::Ok) {
+        image->UnlockBits(&source);
+        delete copy;
+        return nullptr;
+    }
+
+    ExactPalette exact;
+    const bool useExact = IndexExactly(source, target, exact);
+    if (!useExact) IndexByCube(source, target);
+    copy->UnlockBits(&target);
+    image->UnlockBits(&source);
+
+    Palette256 palette = {};
+    palette.Count = useExact ? exact.count() : kCubeRed * kCubeGreen * kCubeBlue;
+    for (UINT i = 0; i < palette.Count; ++i)
+        palette.Entries[i] = 0xFF000000u | (useExact ? exact.color(i) : CubeColor(i));
+    copy->SetPalette(reinterpret_cast<const Gdiplus::ColorPalette*>(&palette));
+    return copy;
+}
+
+bool SelectionBase::SaveImageAs(const char* path, const char* mimeType) {
+    Gdiplus::Bitmap* image = ExtractImage();
+    if (!image) return false;
+    bool saved = false;
+    WCHAR widePath[kPathCapacity];
+    WCHAR wideMimeType[kMimeTypeCapacity];
+    CLSID clsid;
+    if (ImageHasPixels(image) && ToWide(path, widePath, kPathCapacity) &&
+        ToWide(mimeType, wideMimeType, kMimeTypeCapacity) && FindEncoderClsid(wideMimeType, &clsid) >= 0) {
+        if (std::wcscmp(wideMimeType, L"image/gif") == 0) {
+            // Wine's GIF encoder writes an unreadable file from a 16-, 24- or 32-bit source (and
+            // reports success); from 8-bit indexed pixels with a palette both platforms write it right.
+            Gdiplus::Bitmap* indexed = MakeIndexedCopy(image);
+            saved = indexed && indexed->Save(widePath, &clsid, nullptr) == Gdiplus::Ok;
+            delete indexed;
+        } else {
+            saved = image->Save(widePath, &clsid, nullptr) == Gdiplus::Ok;
+        }
+    }
+    delete image;
+    return saved;
+}

@@ -1,20 +1,133 @@
 // The settings dialog and the About box.
 #include "settings/settings_dialog.h"
 
+#include <commctrl.h>
+#include <commdlg.h>
+
 #include "app/capture_window.h"
 #include "res/resource.h"
 #include "settings/settings_store.h"
 
 COLORREF CustomColors[16];
 
+namespace {
+
+int32_t BoundedPenWidth(int32_t width) { return width < 0 ? 0 : (width > 100 ? 100 : width); }
+
+std::string DialogItemText(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+}  // namespace
+
+bool PenWidthFromText(const std::string& text, int32_t* width) {
+    size_t i = text.find_first_not_of(' ');
+    if (i == std::string::npos || text.find_first_not_of("0123456789", i) != std::string::npos) return false;
+    int32_t value = 0;
+    for (; i < text.size(); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 100) return false;
+    }
+    *width = value;
+    return true;
+}
+
 SettingsDialog::SettingsDialog() : EditedColor(Settings.PenColor) {}
 
-bool SettingsDialog::ShowModal(HWND) { return false; }
+bool SettingsDialog::ShowModal(HWND owner) {
+    EditedColor = Settings.PenColor;
+    const INT_PTR result = DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
+                                           reinterpret_cast<LPARAM>(this));
+    return result == 1;
+}
 
-INT_PTR CALLBACK SettingsDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+void SettingsDialog::InitControls(HWND dialog) {
+    SetDlgItemInt(dialog, IDC_PEN_WIDTH, static_cast<UINT>(BoundedPenWidth(Settings.PenWidth)), FALSE);
+    SendDlgItemMessageA(dialog, IDC_PEN_WIDTH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(100, 0));
+    SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_SETCHECK, Settings.IfIncludeURL ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_SETHOTKEY, Settings.HotKey, 0);
+    const int shape = Settings.SelectMode == 2 ? IDC_SHIFT_FREEHAND : IDC_SHIFT_RECT;
+    SendDlgItemMessageA(dialog, shape, BM_SETCHECK, BST_CHECKED, 0);
+}
+
+void SettingsDialog::DrawColorSample(HWND, HWND control, const DRAWITEMSTRUCT* item) {
+    RECT client;
+    GetClientRect(control, &client);
+    RECT sample = client;
+    InflateRect(&sample, -3, -3);
+    HBRUSH brush = CreateSolidBrush(EditedColor);
+    FillRect(item->hDC, &sample, brush);
+    DeleteObject(brush);
+    DrawEdge(item->hDC, &client, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+void SettingsDialog::PickColor(HWND dialog) {
+    CHOOSECOLORA choose = {};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.rgbResult = EditedColor;
+    choose.lpCustColors = CustomColors;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_SOLIDCOLOR | CC_ANYCOLOR;
+    if (!ChooseColorA(&choose)) return;
+    EditedColor = choose.rgbResult;
+    InvalidateRect(GetDlgItem(dialog, IDC_PEN_COLOR), nullptr, TRUE);
+}
+
+bool SettingsDialog::ApplyChanges(HWND dialog) {
+    // Not GetDlgItemInt: on Windows it refuses text with anything after the digits, but Wine's takes
+    // "12abc" as 12 and "+5" as 5, so the text is checked here by the Windows rule.
+    int32_t width = 0;
+    if (!PenWidthFromText(DialogItemText(dialog, IDC_PEN_WIDTH), &width)) {
+        MessageBoxA(dialog, "Die Strichbreite muß zwischen 0 und 100 liegen!", "Fenrik", MB_ICONERROR);
+        return false;
+    }
+    SetPenWidth(width);
+    SetPenColor(EditedColor);
+    SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    SetHotKey(static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0)));
+    SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1);
+    return true;
+}
+
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        reinterpret_cast<SettingsDialog*>(lParam)->InitControls(dialog);
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wParam == IDC_PEN_COLOR)
+            self->DrawColorSample(dialog, GetDlgItem(dialog, IDC_PEN_COLOR),
+                                  reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (self->ApplyChanges(dialog)) EndDialog(dialog, 1);
+            break;
+        case IDCANCEL:
+            EndDialog(dialog, 2);
+            break;
+        case IDC_PEN_COLOR:
+            self->PickColor(dialog);
+            break;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, 1);
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 1);
+        return FALSE;
+    }
     return FALSE;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
+#include <string>
 
 class SettingsDialog {
 public:
@@ -15,6 +17,10 @@ public:
     void PickColor(HWND dialog);
     bool ApplyChanges(HWND dialog);
 };
+
+// The pen width typed into the dialog: true, with the number in `width`, when the text is a whole
+// number from 0 to 100 written as digits, optionally after blanks, with nothing after them.
+bool PenWidthFromText(const std::string& text, int32_t* width);
 
 // The colour chooser's custom colours, offered again at every call during the run.
 extern COLORREF CustomColors[16];

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the host-side tool tests, then all Windows tests through
-# ctest under Wine, on a private X display with a fresh Wine prefix inside the build tree.
+# Sets up, builds the tool and its packages and runs every test: the host-side tool tests, then all
+# Windows tests through ctest under Wine, on a private X display with a fresh Wine prefix inside the
+# build tree.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,6 +9,7 @@ build=${FENRIK_BUILD_DIR:-$root/build}
 
 bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh" "$build"
+bash "$root/tools/package.sh" "$build"
 
 python3 -m unittest discover -s "$root/tools" -p 'test_*.py'
 

@@ -109,12 +109,12 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
     // Armed: the cursor follows Shift at once.
     ASSERT_TRUE(XMoveTo(kAnchor.x, kAnchor.y));
     EXPECT_TRUE(CursorBecomes(plain));
-    XDo("keydown Shift_L sleep 0.05");
+    XDo("keydown Shift_L");
     EXPECT_TRUE(CursorBecomes(shifted));
-    XDo("keyup Shift_L sleep 0.05");
+    XDo("keyup Shift_L");
     EXPECT_TRUE(CursorBecomes(plain));
 
-    if (c.withShift) XDo("keydown Shift_L sleep 0.05");
+    if (c.withShift) XDo("keydown Shift_L");
     ASSERT_TRUE(XPress(kAnchor.x, kAnchor.y));
     XMoveTo(400, 330);
     XMoveTo(kCorner.x, kCorner.y);
@@ -127,7 +127,7 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
     EXPECT_TRUE(CursorBecomes(dragged));
 
     // During the drag Shift no longer matters, and a second press changes nothing.
-    XDo(c.withShift ? "keyup Shift_L sleep 0.05" : "keydown Shift_L sleep 0.05");
+    XDo(c.withShift ? "keyup Shift_L" : "keydown Shift_L");
     EXPECT_TRUE(CursorStays(dragged));
     PostMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 450));
     XMoveTo(560, 430);

@@ -51,6 +51,45 @@ TEST_F(ShellTest, TrayLeftButtonPressStartsACapture) {
     TapKey(VK_ESCAPE);
 }
 
+TEST_F(ShellTest, ClickOnTheTrayIconStartsACapture) {
+    // The only icon sits at the right end of the taskbar's notification area.
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    RECT bar;
+    GetWindowRect(taskbar, &bar);
+    ASSERT_TRUE(XClick(bar.right - 10, (bar.top + bar.bottom) / 2));
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    TapKey(VK_ESCAPE);
+}
+
+BOOL CALLBACK FindVisibleBalloon(HWND window, LPARAM result) {
+    char className[64];
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "tooltips_class32") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+// The shell's balloon window, when one is shown.
+HWND VisibleBalloon() {
+    HWND found = nullptr;
+    EnumWindows(FindVisibleBalloon, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(ShellTest, SecondCopyShowsTheBalloonOfTheFirstAgain) {
+    HWND balloon = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (balloon = VisibleBalloon()) != nullptr; }, 8000));
+    RECT bounds;
+    GetWindowRect(balloon, &bounds);
+    ASSERT_TRUE(XClick((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() == nullptr; }, 15000));
+    FenrikProcess second;
+    ASSERT_TRUE(second.Launch());
+    ASSERT_TRUE(second.WaitForExit(10000));
+    EXPECT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000));
+}
+
 TEST_F(ShellTest, SecondCopyExitsWithZeroAndTheFirstKeepsRunning) {
     FenrikProcess second;
     ASSERT_TRUE(second.Launch());

@@ -12,7 +12,7 @@ FenrikProcess::~FenrikProcess() {
 }
 
 bool FenrikProcess::Launch() {
-    std::string command = "\"" + BuiltProgramPath("fenrik.exe") + "\"";
+    std::string command = "\"" + (programPath_.empty() ? BuiltProgramPath("fenrik.exe") : programPath_) + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info;

@@ -3,10 +3,15 @@
 
 #include <windows.h>
 #include <string>
+#include <utility>
+
+#include "tests/support/wait.h"
 
 class FenrikProcess {
 public:
     FenrikProcess() = default;
+    // The tool from another place than the test programs' folder: an installed copy, say.
+    explicit FenrikProcess(std::string programPath) : programPath_(std::move(programPath)) {}
     ~FenrikProcess();  // ends the process if the test has not
     FenrikProcess(const FenrikProcess&) = delete;
     FenrikProcess& operator=(const FenrikProcess&) = delete;
@@ -23,22 +28,10 @@ public:
     bool Exit(DWORD* exitCode = nullptr);
 
 private:
+    std::string programPath_;
     HANDLE process_ = nullptr;
     HWND captureWindow_ = nullptr;
 };
-
-// Polls `condition` until it holds or `milliseconds` have passed, pumping this thread's messages.
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD milliseconds = 5000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount() - start > milliseconds) return false;
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(20);
-    }
-}
 
 // Whether the window is visible and covers the whole primary screen.
 bool CoversScreen(HWND window);

@@ -1,6 +1,8 @@
 // Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
 #include "tests/support/input.h"
 
+#include "tests/support/wait.h"
+
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -47,37 +49,68 @@ void TypeText(const std::string& text) {
     }
 }
 
-bool XDo(const std::string& arguments) {
-    // The commands go through a script file (no quoting, no command-line limit). Wine starts Unix
-    // programs without a way to wait for them, so the shell leaves a mark when xdotool has finished.
-    static int serial = 0;
-    const std::string base = "/tmp/fenrik-xdo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    const std::string script = base + ".xdo", mark = base + ".done";
-    auto windowsPath = [](std::string path) {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return "Z:" + path;
-    };
-    FILE* file = std::fopen(windowsPath(script).c_str(), "w");
-    if (!file) return false;
-    std::fprintf(file, "%s\n", arguments.c_str());
-    std::fclose(file);
+void TapUnicodeChar(wchar_t c) {
+    for (bool up : {false, true}) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = static_cast<WORD>(c);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        SendInput(1, &input, sizeof input);
+        Sleep(20);
+    }
+}
 
-    std::string command = "/bin/sh -c \"xdotool " + script + "; touch " + mark + "\"";
+namespace {
+
+std::string UnixTempBase() {
+    static int serial = 0;
+    return "/tmp/fenrik-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+}
+
+std::string WindowsPath(std::string unixPath) {
+    for (char& c : unixPath)
+        if (c == '/') c = '\\';
+    return "Z:" + unixPath;
+}
+
+bool WriteTextFile(const std::string& unixPath, const std::string& text) {
+    FILE* file = std::fopen(WindowsPath(unixPath).c_str(), "wb");  // Unix line ends
+    if (!file) return false;
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+bool RunShell(const std::string& command) {
+    // Wine starts Unix programs without a way to wait for them, so the script leaves a mark when
+    // it has finished.
+    const std::string base = UnixTempBase();
+    const std::string script = base + ".sh", mark = base + ".done";
+    if (!WriteTextFile(script, command + "\ntouch " + mark + "\n")) return false;
+    std::string line = "/bin/sh " + script;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
     bool done = false;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        for (int i = 0; i < 6000 && !FileExists(windowsPath(mark)); ++i) Sleep(10);
-        done = FileExists(windowsPath(mark));
+        // Windows of this thread (an address field a snip asks for its text) keep answering meanwhile.
+        done = WaitUntil([&] { return FileExists(WindowsPath(mark)); }, 60000);
     }
-    DeleteFileA(windowsPath(mark).c_str());
-    DeleteFileA(windowsPath(script).c_str());
+    DeleteFileA(WindowsPath(mark).c_str());
+    DeleteFileA(WindowsPath(script).c_str());
+    return done;
+}
+
+bool XDo(const std::string& arguments) {
+    // The commands go through a script file: no quoting, no command-line limit.
+    const std::string script = UnixTempBase() + ".xdo";
+    if (!WriteTextFile(script, arguments + "\n")) return false;
+    const bool done = RunShell("xdotool " + script);
+    DeleteFileA(WindowsPath(script).c_str());
     return done;
 }
 
@@ -128,7 +161,8 @@ bool XCursorHotSpot(POINT* hotSpot) {
         "    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort),\n"
         "                ('height', ctypes.c_ushort), ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort)]\n"
         "x.XOpenDisplay.restype = ctypes.c_void_p; x.XOpenDisplay.argtypes = [ctypes.c_char_p]\n"
-        "f.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]\n"
+        "f.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),\n"
+        "                                 ctypes.POINTER(ctypes.c_int)]\n"
         "f.XFixesGetCursorImage.restype = ctypes.POINTER(Image)\n"
         "f.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]\n"
         "d = x.XOpenDisplay(None)\n"
@@ -136,38 +170,16 @@ bool XCursorHotSpot(POINT* hotSpot) {
         "f.XFixesQueryVersion(d, ctypes.byref(major), ctypes.byref(minor))\n"
         "i = f.XFixesGetCursorImage(d).contents\n"
         "print(i.xhot, i.yhot)\n";
-    static int serial = 0;
-    const std::string base =
-        "/tmp/fenrik-cursor-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    const std::string script = base + ".py", output = base + ".out", mark = base + ".done";
-    auto windowsPath = [](std::string path) {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return "Z:" + path;
-    };
-    FILE* file = std::fopen(windowsPath(script).c_str(), "w");
-    if (!file) return false;
-    std::fputs(kScript, file);
-    std::fclose(file);
-
-    std::string command = "/bin/sh -c \"/usr/bin/python3 " + script + " > " + output + "; touch " + mark + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
+    const std::string base = UnixTempBase();
+    const std::string script = base + ".py", output = base + ".out";
     bool read = false;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        for (int i = 0; i < 1000 && !FileExists(windowsPath(mark)); ++i) Sleep(10);
-        std::ifstream in(windowsPath(output));
+    if (WriteTextFile(script, kScript) && RunShell("/usr/bin/python3 " + script + " > " + output)) {
+        std::ifstream in(WindowsPath(output));
         long x = -1, y = -1;
-        read = FileExists(windowsPath(mark)) && (in >> x >> y) && x >= 0 && y >= 0;
+        read = (in >> x >> y) && x >= 0 && y >= 0;
         if (read) *hotSpot = POINT{x, y};
     }
-    DeleteFileA(windowsPath(mark).c_str());
-    DeleteFileA(windowsPath(output).c_str());
-    DeleteFileA(windowsPath(script).c_str());
+    DeleteFileA(WindowsPath(output).c_str());
+    DeleteFileA(WindowsPath(script).c_str());
     return read;
 }

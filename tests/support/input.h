@@ -12,7 +12,11 @@ void KeyDown(WORD vk);
 void KeyUp(WORD vk);
 // Types plain text (letters, digits and a few signs) key by key.
 void TypeText(const std::string& text);
+// Types one character that the keyboard layout may lack (an umlaut on a US layout) as a Unicode key.
+void TapUnicodeChar(wchar_t c);
 
+// Runs a Unix shell command (a screenshot with ImageMagick's import, say) and waits until it has finished.
+bool RunShell(const std::string& command);
 // Runs one xdotool command line (e.g. "mousemove 100 100 mousedown 1") and waits until it has finished.
 bool XDo(const std::string& arguments);
 // A drag with the left button from (x1, y1) to (x2, y2) in `steps` moves, optionally holding Shift.

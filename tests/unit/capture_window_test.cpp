@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/capture_window.h"
+#include "app/tray_icon.h"
+#include "tests/support/pattern_window.h"
 #include "res/resource.h"
+#include "settings/settings_store.h"
+#include "tests/support/input.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -58,6 +62,61 @@ TEST_F(CaptureWindowTest, ReleaseWithoutSelectionOnlyHides) {
     app_.state = Selecting;
     app_.CancelCapture();
     EXPECT_EQ(app_.state, Idle);
+}
+
+TEST_F(CaptureWindowTest, StartupSizesTheWindowAndARestartedShellGetsTheIconBack) {
+    PumpMessages(300);  // WM_APP_INIT completes the start-up
+    RECT bounds;
+    GetWindowRect(app_.captureWindow, &bounds);
+    EXPECT_EQ(bounds.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(bounds.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(app_.snapshot.bitmap, nullptr);
+
+    NOTIFYICONDATAA record = BuildTrayRecord(app_.captureWindow);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &record)) << "the icon was added";
+    app_.RemoveTrayIcon();
+    ASSERT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &record)) << "the icon is gone, as after a shell restart";
+    SendMessageA(app_.captureWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &record));
+    DestroyIcon(record.hIcon);
+}
+
+HCURSOR ToolCursor(int id) { return LoadCursorA(AppInstance, MAKEINTRESOURCEA(id)); }
+
+TEST_F(CaptureWindowTest, ArmedCursorFollowsShiftAndSelectMode) {
+    const struct {
+        int32_t selectMode;
+        bool shift;
+        int cursor;
+    } cases[] = {
+        {1, false, IDC_CURSOR_FREEHAND}, {1, true, IDC_CURSOR_RECT},     {2, false, IDC_CURSOR_RECT},
+        {2, true, IDC_CURSOR_FREEHAND},  {7, false, IDC_CURSOR_FREEHAND}, {0, true, IDC_CURSOR_RECT},
+    };
+    app_.state = Armed;
+    for (const auto& c : cases) {
+        Settings.SelectMode = c.selectMode;
+        if (c.shift) KeyDown(VK_SHIFT);
+        app_.UpdateCursor();
+        if (c.shift) KeyUp(VK_SHIFT);
+        EXPECT_EQ(GetCursor(), ToolCursor(c.cursor)) << c.selectMode << " " << c.shift;
+    }
+}
+
+TEST_F(CaptureWindowTest, DragCursorStaysWithTheDragKindAndIdleShowsTheArrow) {
+    app_.state = Selecting;
+    app_.dragKind = RectangleKind;
+    KeyDown(VK_SHIFT);
+    app_.UpdateCursor();
+    KeyUp(VK_SHIFT);
+    EXPECT_EQ(GetCursor(), ToolCursor(IDC_CURSOR_RECT));
+    app_.UpdateCursor();
+    EXPECT_EQ(GetCursor(), ToolCursor(IDC_CURSOR_RECT));
+    app_.dragKind = FreehandKind;
+    app_.UpdateCursor();
+    EXPECT_EQ(GetCursor(), ToolCursor(IDC_CURSOR_FREEHAND));
+    app_.state = Idle;
+    app_.UpdateCursor();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+// The real fenrik.exe: the settings dialog and the About box, reached through the tray menu and
+// driven by the keyboard, observed through their windows, the screen and the registry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <colordlg.h>
+#include <commctrl.h>
+#include <string>
+
+#include "app/capture_window.h"
+#include "res/resource.h"
+#include "tests/support/fenrik_process.h"
+#include "tests/support/input.h"
+#include "tests/support/pattern_window.h"
+#include "tests/support/registry.h"
+
+namespace {
+
+const char kSettingsCaption[] = "Fenrik Einstellungen";
+const char kAboutCaption[] = "\xDC" "ber Fenrik";
+
+std::string TextOf(HWND window) {
+    char text[256] = {};
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+    return text;
+}
+
+class DialogsTest : public testing::Test {
+protected:
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
+
+    void Start() {
+        ASSERT_TRUE(fenrik_.Start());
+        window_ = fenrik_.captureWindow();
+    }
+
+    // A visible dialog of the tool: by caption, or with a null caption the one that `owner` owns.
+    HWND FindDialog(const char* caption, HWND owner = nullptr) const {
+        HWND window = nullptr;
+        while ((window = FindWindowExA(nullptr, window, "#32770", caption))) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == GetProcessId(fenrik_.process()) && IsWindowVisible(window) &&
+                (caption || GetWindow(window, GW_OWNER) == owner))
+                return window;
+        }
+        return nullptr;
+    }
+    HWND WaitForDialog(const char* caption, HWND owner = nullptr) const {
+        HWND found = nullptr;
+        WaitUntil([&] { return (found = FindDialog(caption, owner)) != nullptr; });
+        return found;
+    }
+    bool WaitUntilClosed(HWND dialog) const {
+        return WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+    }
+
+    bool OpenTrayMenu() const {
+        PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+        return WaitUntil([] { return OpenPopupMenu() != nullptr; });
+    }
+    // "&Einstellungen..." by its mnemonic.
+    HWND OpenSettings() const {
+        if (!OpenTrayMenu()) return nullptr;
+        TapKey('E');
+        return WaitForDialog(kSettingsCaption);
+    }
+
+    // The colour the sample on the colour button shows, read at its centre on the screen.
+    static COLORREF SampleOnScreen(HWND dialog) {
+        RECT bounds;
+        GetWindowRect(GetDlgItem(dialog, IDC_PEN_COLOR), &bounds);
+        return ScreenPixel((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    }
+
+    FenrikProcess fenrik_;
+    HWND window_ = nullptr;
+};
+
+// Replaces the text of the focused edit field by typing.
+void RetypeFocusedEdit(const std::string& text) {
+    TapKey(VK_END);
+    for (int i = 0; i < 4; ++i) TapKey(VK_BACK);
+    TypeText(text);
+}
+
+TEST_F(DialogsTest, NewWidthAndHotKeyAreStoredAndTheNewHotKeyCaptures) {
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), window_);
+    HWND width = GetDlgItem(dialog, IDC_PEN_WIDTH);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(width) == "4"; }));
+
+    // The focus starts in the width field; the up-down's arrow keys stop at 100.
+    RetypeFocusedEdit("99");
+    TapKey(VK_UP);
+    TapKey(VK_UP);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(width) == "100"; })) << TextOf(width);
+    TapKey(VK_TAB);  // the colour button
+    TapKey(VK_TAB);  // the hot-key field
+    TapKey(VK_F9, MOD_CONTROL);
+    HWND hotKey = GetDlgItem(dialog, IDC_HOTKEY);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(hotKey, HKM_GETHOTKEY, 0, 0) == 0x0278; }));
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilClosed(dialog));
+
+    EXPECT_EQ(ReadDwordValue("PenWidth"), 100u);
+    EXPECT_EQ(ReadDwordValue("HotKey"), 0x0278u);
+    EXPECT_EQ(ReadDwordValue("PenColor"), 0x000000FFu);
+    EXPECT_EQ(ReadDwordValue("IfIncludeURL"), 1u);
+    EXPECT_EQ(ReadDwordValue("SelectMode"), 1u);
+    EXPECT_EQ(CountSettingsValues(), 5);
+
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(RegisterHotKey(probe, 1, 0, VK_F11)) << "F11 is free again";
+    UnregisterHotKey(probe, 1);
+    EXPECT_FALSE(RegisterHotKey(probe, 2, MOD_CONTROL, VK_F9)) << "the tool holds Ctrl+F9";
+    DestroyWindow(probe);
+
+    TapKey(VK_F9, MOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    TapKey(VK_F11);
+    Sleep(500);
+    EXPECT_FALSE(IsWindowVisible(window_)) << "F11 no longer captures";
+}
+
+TEST_F(DialogsTest, CancelAfterPickingAColourLeavesThePenColour) {
+    WriteDwordValue("PenColor", 0x00123456);
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SampleOnScreen(dialog) == 0x00123456; }));
+
+    TapKey(VK_TAB);  // the colour button
+    TapKey(VK_SPACE);
+    HWND chooser = WaitForDialog(nullptr, dialog);
+    ASSERT_NE(chooser, nullptr);
+    TapKey('R', MOD_ALT);  // "&Red:"
+    TypeText("200");
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(chooser, COLOR_RED)) == "200"; }));
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilClosed(chooser));
+    EXPECT_TRUE(WaitUntil([&] { return SampleOnScreen(dialog) == 0x001234C8; })) << "the sample shows the new colour";
+
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntilClosed(dialog));
+    EXPECT_EQ(ReadDwordValue("PenColor"), 0x00123456u);
+    EXPECT_EQ(CountSettingsValues(), 1);
+
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "the hot key is registered again after Cancel";
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+
+    dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return SampleOnScreen(dialog) == 0x00123456; }))
+        << "the next opening shows the stored colour";
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilClosed(dialog));
+    EXPECT_EQ(ReadDwordValue("PenColor"), 0x00123456u);
+}
+
+TEST_F(DialogsTest, InvalidWidthShowsTheMessageAndKeepsTheDialogOpen) {
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    HWND width = GetDlgItem(dialog, IDC_PEN_WIDTH);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(width) == "4"; }));
+    RetypeFocusedEdit("12abc");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(width) == "12abc"; }));
+    TapKey(VK_RETURN);
+
+    HWND box = WaitForDialog("Fenrik");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+    bool textShown = false;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        textShown |= TextOf(child) == "Die Strichbreite mu\xDF zwischen 0 und 100 liegen!";
+    EXPECT_TRUE(textShown);
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilClosed(box));
+
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+    EXPECT_EQ(TextOf(width), "12abc");
+    EXPECT_EQ(CountSettingsValues(), 0);
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntilClosed(dialog));
+    EXPECT_EQ(CountSettingsValues(), 0);
+}
+
+struct AboutCloseCase {
+    const char* label;
+    WORD key;  // 0: a click on the OK button
+    UINT modifiers;
+};
+
+class AboutBoxTest : public DialogsTest, public testing::WithParamInterface<AboutCloseCase> {};
+
+TEST_P(AboutBoxTest, Closes) {
+    Start();
+    ASSERT_TRUE(OpenTrayMenu());
+    TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
+    HWND about = WaitForDialog(kAboutCaption);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(GetWindow(about, GW_OWNER), window_);
+    if (GetParam().key) {
+        TapKey(GetParam().key, GetParam().modifiers);
+    } else {
+        RECT ok;
+        GetWindowRect(GetDlgItem(about, IDOK), &ok);
+        EXPECT_TRUE(XClick((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2));
+    }
+    EXPECT_TRUE(WaitUntilClosed(about));
+    EXPECT_EQ(WaitForSingleObject(fenrik_.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "the tool still answers its hot key";
+    TapKey(VK_ESCAPE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxTest,
+                         testing::Values(AboutCloseCase{"Enter", VK_RETURN, 0}, AboutCloseCase{"Escape", VK_ESCAPE, 0},
+                                         AboutCloseCase{"CloseByAltF4", VK_F4, MOD_ALT},
+                                         AboutCloseCase{"ClickOnOk", 0, 0}),
+                         [](const testing::TestParamInfo<AboutCloseCase>& info) { return info.param.label; });
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Pattern bitmaps, decoding through GDI+, the test's selection and its temporary folder.
+#include "tests/support/images.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "capture/gdiplus_helpers.h"
+
+Gdiplus::Bitmap* MakeBitmap(int width, int height, ColorFunction color) {
+    auto* bitmap = GdipNew<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    if (!bitmap) return nullptr;
+    const Gdiplus::Rect area(0, 0, width, height);
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
+        return bitmap;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = color(x, y);
+            row[x] = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    }
+    bitmap->UnlockBits(&data);
+    return bitmap;
+}
+
+Pixels PixelsOf(Gdiplus::Bitmap* bitmap) {
+    Pixels pixels;
+    const Gdiplus::Rect area(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()));
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok)
+        return pixels;
+    pixels.width = area.Width;
+    pixels.height = area.Height;
+    for (int y = 0; y < area.Height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
+        for (int x = 0; x < area.Width; ++x)
+            pixels.colors.push_back(RGB((row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF));
+    }
+    bitmap->UnlockBits(&data);
+    return pixels;
+}
+
+Pixels DecodeImageFile(const std::string& path) {
+    std::wstring widePath(path.begin(), path.end());
+    Gdiplus::Bitmap* bitmap = GdipNew<Gdiplus::Bitmap>(widePath.c_str(), FALSE);
+    if (!bitmap) return Pixels{};
+    Pixels pixels;
+    if (bitmap->GetLastStatus() == Gdiplus::Ok) pixels = PixelsOf(bitmap);
+    delete bitmap;
+    return pixels;
+}
+
+int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected) {
+    if (pixels.width != width || pixels.height != height) return -1;
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels.at(x, y) != expected(x, y)) ++mismatches;
+    return mismatches;
+}
+
+Gdiplus::Bitmap* FixedSelection::ExtractImage() {
+    ++extractCount;
+    switch (kind) {
+    case Pattern: {
+        Gdiplus::Bitmap* bitmap = MakeBitmap(width, height, color);
+        if (bitmap) bitmap->SetResolution(dpi, dpi);
+        return bitmap;
+    }
+    case NoImage:
+        return nullptr;
+    case FailedImage:
+        return GdipNew<Gdiplus::Bitmap>(0, 0, PixelFormat32bppPARGB);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The variable's value, or nothing when it is not set.
+std::optional<std::string> Environment(const char* name) {
+    char value[1024] = {};
+    if (!GetEnvironmentVariableA(name, value, sizeof value)) return std::nullopt;
+    return std::string(value);
+}
+
+void Restore(const char* name, const std::optional<std::string>& value) {
+    SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+}
+
+void DeleteTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                DeleteTree(folder + name + "\\");
+            } else {
+                DeleteFileA((folder + name).c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    path_ = std::string(base) + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    DeleteTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", path_.c_str());
+    SetEnvironmentVariableA("TEMP", path_.c_str());
+}
+
+TestTempDirectory::~TestTempDirectory() {
+    Restore("TMP", savedTmp_);
+    Restore("TEMP", savedTemp_);
+    DeleteTree(path_);
+}
+
+std::vector<std::string> TestTempDirectory::FileNames() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string FileStart(const std::string& path, size_t count) {
+    std::string bytes(count, '\0');
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string();
+    bytes.resize(std::fread(&bytes[0], 1, count, file));
+    std::fclose(file);
+    return bytes;
+}

@@ -1,0 +1,68 @@
+// Pictures as tests see them: pixel grids computed independently, bitmaps of a known pattern,
+// image files decoded back, and a selection whose snippet the test chooses.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/selection_base.h"
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> colors;  // top row first
+
+    COLORREF at(int x, int y) const { return colors[static_cast<size_t>(y) * width + x]; }
+};
+
+using ColorFunction = COLORREF (*)(int x, int y);
+
+// A new opaque 32-bit bitmap (PARGB, as a selection's snippet) of `color` at each pixel; the caller deletes it.
+Gdiplus::Bitmap* MakeBitmap(int width, int height, ColorFunction color);
+// The RGB pixels of a bitmap, read through GDI+; empty when they can't be read.
+Pixels PixelsOf(Gdiplus::Bitmap* bitmap);
+// The pixels of an image file decoded by GDI+; empty when it can't be decoded.
+Pixels DecodeImageFile(const std::string& path);
+// Counts the pixels of `pixels` that differ from `expected(x, y)`, or -1 when the sizes differ.
+int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected);
+
+// The selection that the output code works on, with a snippet the test sets up.
+class FixedSelection : public SelectionBase {
+public:
+    enum Kind { Pattern, NoImage, FailedImage };  // a bitmap of `color`, null, a bitmap whose creation failed
+    Kind kind = Pattern;
+    int width = 5;
+    int height = 3;
+    ColorFunction color = nullptr;
+    float dpi = 96;  // the snippet's resolution
+    int extractCount = 0;
+
+    void Begin(HWND, int32_t, int32_t) override {}
+    void Move(HWND, int32_t, int32_t) override {}
+    void End(HWND, int32_t, int32_t) override {}
+    void Paint(HDC) override {}
+    Gdiplus::Bitmap* ExtractImage() override;
+};
+
+// Files in a temporary folder of the test's own, which GetTempPathA returns while the object lives.
+class TestTempDirectory {
+public:
+    TestTempDirectory();
+    ~TestTempDirectory();
+    TestTempDirectory(const TestTempDirectory&) = delete;
+    TestTempDirectory& operator=(const TestTempDirectory&) = delete;
+
+    const std::string& path() const { return path_; }  // ends in a backslash
+    std::vector<std::string> FileNames() const;        // sorted
+
+private:
+    std::string path_;
+    std::optional<std::string> savedTmp_, savedTemp_;
+};
+
+bool FileExists(const std::string& path);
+// The first `count` bytes of a file (fewer when it is shorter).
+std::string FileStart(const std::string& path, size_t count);

@@ -1,0 +1,254 @@
+// Image files: encoders, the temporary JPEG's name and parameters, and saving in each format.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "output/image_files.h"
+#include "settings/settings_store.h"
+#include "tests/support/images.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/pattern_window.h"
+
+namespace {
+
+// What reached GdipSaveImageToFile last; the call goes on to GDI+.
+struct SaveCall {
+    int count = 0;
+    CLSID clsid = {};
+    bool withParameters = false;
+    UINT parameterCount = 0;
+    GUID guid = {};
+    ULONG numberOfValues = 0;
+    ULONG type = 0;
+    ULONG value = 0;
+};
+SaveCall lastSave;
+ImportHook* saveHook = nullptr;
+
+Gdiplus::GpStatus WINGDIPAPI RecordSave(Gdiplus::GpImage* image, const WCHAR* path, const CLSID* clsid,
+                                       const Gdiplus::EncoderParameters* parameters) {
+    ++lastSave.count;
+    lastSave.clsid = *clsid;
+    lastSave.withParameters = parameters != nullptr;
+    if (parameters) {
+        lastSave.parameterCount = parameters->Count;
+        lastSave.guid = parameters->Parameter[0].Guid;
+        lastSave.numberOfValues = parameters->Parameter[0].NumberOfValues;
+        lastSave.type = parameters->Parameter[0].Type;
+        lastSave.value = *static_cast<const ULONG*>(parameters->Parameter[0].Value);
+    }
+    using Save = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*, const WCHAR*, const CLSID*,
+                                               const Gdiplus::EncoderParameters*);
+    return saveHook->original<Save>()(image, path, clsid, parameters);
+}
+
+class ImageFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        lastSave = SaveCall{};
+        saveHook = &hook_;
+        ASSERT_TRUE(hook_.installed());
+        tempJpegCounter = 0;
+        selection_.color = PatternColor;
+        selection_.width = 23;
+        selection_.height = 17;
+    }
+    void TearDown() override { saveHook = nullptr; }
+
+    CLSID EncoderFor(const WCHAR* mimeType) {
+        CLSID clsid = {};
+        EXPECT_GE(FindEncoderClsid(mimeType, &clsid), 0);
+        return clsid;
+    }
+
+    TestTempDirectory temp_;
+    FixedSelection selection_;
+    ImportHook hook_{"gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(RecordSave)};
+};
+
+TEST(JpegQualityTest, StoredSettingIsCappedAtOneHundredAsUnsigned) {
+    const struct {
+        uint32_t setting, quality;
+    } cases[] = {{0, 0}, {90, 90}, {100, 100}, {101, 100}, {0xFFFFFFFFu, 100}};
+    for (const auto& c : cases) EXPECT_EQ(JpegQualityFor(c.setting), c.quality) << c.setting;
+}
+
+TEST(EncoderTest, EachOfTheFiveMimeTypesHasItsOwnEncoderAndOthersNone) {
+    const WCHAR* const mimeTypes[] = {L"image/bmp", L"image/jpeg", L"image/gif", L"image/tiff", L"image/png"};
+    CLSID found[5];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GE(FindEncoderClsid(mimeTypes[i], &found[i]), 0) << i;
+        for (int j = 0; j < i; ++j) EXPECT_FALSE(IsEqualCLSID(found[i], found[j])) << i << " " << j;
+    }
+    for (const WCHAR* other : {L"image/x-icon", L"IMAGE/PNG", L"image/png ", L""}) {
+        CLSID untouched = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+        const CLSID before = untouched;
+        EXPECT_EQ(FindEncoderClsid(other, &untouched), -1);
+        EXPECT_TRUE(IsEqualCLSID(untouched, before));
+    }
+}
+
+TEST_F(ImageFilesTest, TempJpegPathIsTheTemporaryFolderAndTheNextName) {
+    char path[260];
+    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
+    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0001.jpg");
+    tempJpegCounter = 15;
+    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
+    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0016.jpg");
+    EXPECT_EQ(tempJpegCounter, 0);
+}
+
+TEST_F(ImageFilesTest, TemporaryFolderMayTake239CharactersAndNoMore) {
+    const struct {
+        size_t folderLength;
+        bool made;
+    } cases[] = {{239, true}, {240, false}};
+    for (const auto& c : cases) {
+        // "C:\" + name + "\" is the folder as GetTempPathA gives it.
+        const std::string folder = "C:\\" + std::string(c.folderLength - 4, 'f') + "\\";
+        SetEnvironmentVariableA("TMP", folder.c_str());
+        SetEnvironmentVariableA("TEMP", folder.c_str());
+        tempJpegCounter = 3;
+        char path[260];
+        std::memset(path, '?', sizeof path);
+        EXPECT_EQ(MakeTempJpegPath(path, sizeof path), c.made) << c.folderLength;
+        if (c.made) {
+            EXPECT_EQ(std::string(path), folder + "Fenrik0004.jpg");
+            EXPECT_EQ(std::strlen(path), 253u);
+            EXPECT_EQ(tempJpegCounter, 4);
+        } else {
+            EXPECT_EQ(path[0], '\0');
+            EXPECT_EQ(tempJpegCounter, 3);
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, TempJpegHandsTheQualityParameterToTheEncoder) {
+    const GUID quality = {0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
+    const struct {
+        uint32_t setting;
+        ULONG quality;
+    } cases[] = {{90, 90}, {0, 0}, {0xFFFFFFFFu, 100}};
+    Gdiplus::Bitmap* image = MakeBitmap(23, 17, PatternColor);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Settings.JpegQuality = c.setting;
+        const std::string path = temp_.path() + "quality.jpg";
+        lastSave = SaveCall{};
+        ASSERT_TRUE(SaveTempJpeg(image, path.c_str()));
+        EXPECT_EQ(lastSave.count, 1);
+        EXPECT_TRUE(IsEqualCLSID(lastSave.clsid, EncoderFor(L"image/jpeg")));
+        ASSERT_TRUE(lastSave.withParameters);
+        EXPECT_EQ(lastSave.parameterCount, 1u);
+        EXPECT_TRUE(IsEqualGUID(lastSave.guid, quality));
+        EXPECT_EQ(lastSave.type, 4u);
+        EXPECT_EQ(lastSave.numberOfValues, 1u);
+        EXPECT_EQ(lastSave.value, c.quality);
+        EXPECT_EQ(DecodeImageFile(path).width, 23);
+    }
+    delete image;
+}
+
+TEST_F(ImageFilesTest, TempJpegIntoAMissingFolderFails) {
+    Gdiplus::Bitmap* image = MakeBitmap(4, 4, PatternColor);
+    EXPECT_FALSE(SaveTempJpeg(image, (temp_.path() + "missing\\Fenrik0001.jpg").c_str()));
+    delete image;
+}
+
+// Four colours in blocks: few enough for an exact GIF palette.
+COLORREF FourColors(int x, int y) {
+    const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 128, 255), RGB(17, 34, 51), RGB(250, 250, 250)};
+    return colors[(x / 4 + y / 3) % 4];
+}
+
+// The colour a GIF of more than 256 colours is expected to show: each channel at the nearest of
+// 6 (red, blue) or 7 (green) evenly spaced levels.
+int NearestLevel(int value, int levels) {
+    int best = 0;
+    for (int i = 0; i < levels; ++i) {
+        const int level = i * 255 / (levels - 1);
+        if (std::abs(level - value) < std::abs(best - value)) best = level;
+    }
+    return best;
+}
+COLORREF PatternInGifPalette(int x, int y) {
+    const COLORREF c = PatternColor(x, y);
+    return RGB(NearestLevel(GetRValue(c), 6), NearestLevel(GetGValue(c), 7), NearestLevel(GetBValue(c), 6));
+}
+
+TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
+    const struct {
+        const char* mimeType;
+        std::string signature;
+        ColorFunction source;
+        ColorFunction decoded;  // null: lossy, only the size is compared
+    } cases[] = {
+        {"image/bmp", "BM", PatternColor, PatternColor},
+        {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
+        {"image/gif", "GIF8", FourColors, FourColors},
+        {"image/gif", "GIF8", PatternColor, PatternInGifPalette},
+        {"image/tiff", "", PatternColor, PatternColor},
+        {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mimeType);
+        selection_.color = c.source;
+        const std::string path = temp_.path() + "saved";
+        DeleteFileA(path.c_str());
+        lastSave = SaveCall{};
+        ASSERT_TRUE(selection_.SaveImageAs(path.c_str(), c.mimeType));
+        EXPECT_FALSE(lastSave.withParameters) << "the encoder's own defaults";
+        const std::string start = FileStart(path, 8);
+        if (std::strcmp(c.mimeType, "image/tiff") == 0) {
+            EXPECT_TRUE(start.compare(0, 4, std::string("II*\0", 4)) == 0 ||
+                        start.compare(0, 4, std::string("MM\0*", 4)) == 0);
+        } else {
+            EXPECT_EQ(start.substr(0, c.signature.size()), c.signature);
+        }
+        const Pixels pixels = DecodeImageFile(path);
+        EXPECT_EQ(pixels.width, 23);
+        EXPECT_EQ(pixels.height, 17);
+        if (c.decoded) {
+            EXPECT_EQ(CountMismatches(pixels, 23, 17, c.decoded), 0);
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
+    const std::string path = temp_.path() + "saved";
+    for (const char* mimeType : {"image/x-icon", "IMAGE/PNG", "text/plain"}) {
+        EXPECT_FALSE(selection_.SaveImageAs(path.c_str(), mimeType)) << mimeType;
+        EXPECT_EQ(selection_.extractCount, 1) << "extracted, then deleted unsaved";
+        selection_.extractCount = 0;
+    }
+    for (FixedSelection::Kind kind : {FixedSelection::NoImage, FixedSelection::FailedImage}) {
+        selection_.kind = kind;
+        EXPECT_FALSE(selection_.SaveImageAs(path.c_str(), "image/png")) << kind;
+    }
+    EXPECT_TRUE(temp_.FileNames().empty());
+    EXPECT_EQ(lastSave.count, 0);
+}
+
+TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
+    const std::string parts[] = {"Bitmap file (*.bmp)",       "*.bmp",        "JPEG file (*.jpg, *.jpeg)",
+                                 "*.jpg;*.jpeg",              "GIF file (*.gif)", "*.gif",
+                                 "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff", "PNG file (*.png)",
+                                 "*.png"};
+    std::string expected;
+    for (const std::string& part : parts) expected += part + '\0';
+    expected += '\0';
+    EXPECT_EQ(std::string(SaveAsFilter, SaveAsFilterSize), expected);
+}
+
+TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {
+    const struct {
+        DWORD index;
+        const char* mimeType;
+    } cases[] = {{0, "image/png"},  {1, "image/bmp"}, {2, "image/jpeg"}, {3, "image/gif"},
+                 {4, "image/tiff"}, {5, "image/png"}, {6, "image/png"},  {0xFFFFFFFFu, "image/png"}};
+    for (const auto& c : cases) EXPECT_STREQ(MimeTypeForFilterIndex(c.index), c.mimeType) << c.index;
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+// The settings dialog and the About box from the test program's resources, driven from inside their
+// modal loops, with the stored values read straight from the registry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <colordlg.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/capture_window.h"
+#include "res/resource.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_store.h"
+#include "tests/support/registry.h"
+
+namespace {
+
+const char kSettingsCaption[] = "Fenrik Einstellungen";
+const char kWidthMessage[] = "Die Strichbreite mu\xDF zwischen 0 und 100 liegen!";
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The dialogs this thread has open.
+std::vector<HWND> ThreadDialogs() {
+    std::vector<HWND> windows, dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows)
+        if (ClassOf(window) == "#32770" && IsWindowVisible(window)) dialogs.push_back(window);
+    return dialogs;
+}
+
+// The open dialog of this thread with the given caption; with a null caption, the one `owner` owns.
+HWND FindDialog(const char* caption, HWND owner = nullptr) {
+    for (HWND dialog : ThreadDialogs())
+        if (caption ? TextOf(dialog) == caption : GetWindow(dialog, GW_OWNER) == owner) return dialog;
+    return nullptr;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// What a click on a dialog's button delivers.
+void Press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+struct ControlState {
+    std::string width;
+    bool includeUrl = false;
+    UINT hotKey = 0;
+    bool rect = false;
+    bool freehand = false;
+};
+
+ControlState ReadControls(HWND dialog) {
+    ControlState state;
+    char width[64] = {};
+    GetDlgItemTextA(dialog, IDC_PEN_WIDTH, width, sizeof width);
+    state.width = width;
+    state.includeUrl = IsDlgButtonChecked(dialog, IDC_INCLUDE_URL) == BST_CHECKED;
+    state.hotKey = static_cast<UINT>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
+    state.rect = IsDlgButtonChecked(dialog, IDC_SHIFT_RECT) == BST_CHECKED;
+    state.freehand = IsDlgButtonChecked(dialog, IDC_SHIFT_FREEHAND) == BST_CHECKED;
+    return state;
+}
+
+struct MessageBoxSeen {
+    bool shown = false;
+    std::string text;
+    HWND owner = nullptr;
+    bool errorIcon = false;
+    int buttons = 0;
+};
+
+MessageBoxSeen ReadMessageBox(HWND box) {
+    MessageBoxSeen seen;
+    seen.shown = true;
+    seen.owner = GetWindow(box, GW_OWNER);
+    for (HWND child : Children(box)) {
+        if (!IsWindowVisible(child)) continue;
+        const std::string name = ClassOf(child);
+        if (name == "Button") ++seen.buttons;
+        if (name != "Static") continue;
+        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            seen.errorIcon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) ==
+                             LoadIconA(nullptr, IDI_ERROR);
+        } else if (!TextOf(child).empty()) {
+            seen.text = TextOf(child);
+        }
+    }
+    return seen;
+}
+
+// Steps that a test takes inside the dialogs' modal loops, one timer tick at a time: a step returns
+// false while the window it needs is not up yet. Should a step never come true, everything this
+// thread shows is closed, so that a broken dialog fails the test instead of hanging it.
+class ModalScript {
+public:
+    using Step = std::function<bool()>;
+    explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, Tick);
+    }
+    ~ModalScript() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+    bool finished() const { return next_ == steps_.size(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        ModalScript* self = current_;
+        if (!self || self->finished()) return;
+        if (self->steps_[self->next_]()) {
+            ++self->next_;
+            self->ticks_ = 0;
+        } else if (++self->ticks_ > 300) {
+            for (HWND dialog : ThreadDialogs()) EndDialog(dialog, 99);
+        }
+    }
+    static ModalScript* current_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    int ticks_ = 0;
+    UINT_PTR timer_ = 0;
+};
+ModalScript* ModalScript::current_ = nullptr;
+
+class SettingsDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        LoadSettings();
+    }
+    void TearDown() override { DeleteSettingsKey(); }
+
+    // Opens the dialog, records its controls, lets `edit` change them, presses `button` and, should a
+    // message box come up, records and closes it and then cancels the dialog. Returns ShowModal's result.
+    bool Run(const std::function<void(HWND)>& edit, int button = IDOK) {
+        auto openDialog = [] { return FindDialog(kSettingsCaption); };
+        ModalScript script({
+            [&] {
+                HWND dialog = openDialog();
+                if (!dialog) return false;
+                dialog_ = dialog;
+                opened_ = ReadControls(dialog);
+                if (edit) edit(dialog);
+                Press(dialog, button);
+                return true;
+            },
+            [&] {
+                HWND box = FindDialog("Fenrik");
+                if (!box) return false;
+                message_ = ReadMessageBox(box);
+                Press(box, IDOK);
+                return true;
+            },
+            [&] {
+                HWND dialog = openDialog();
+                if (!dialog || FindDialog("Fenrik")) return false;
+                afterMessage_ = ReadControls(dialog);
+                Press(dialog, IDCANCEL);
+                return true;
+            },
+        });
+        SettingsDialog dialog;
+        return dialog.ShowModal(nullptr);
+    }
+
+    HWND dialog_ = nullptr;  // recorded while open; compared, never used, afterwards
+    ControlState opened_, afterMessage_;
+    MessageBoxSeen message_;
+};
+
+struct WidthCase {
+    const char* label;
+    const char* input;
+    bool accepted;
+};
+
+class PenWidthInputTest : public SettingsDialogTest, public testing::WithParamInterface<WidthCase> {};
+
+TEST_P(PenWidthInputTest, AcceptsZeroToHundredAndRefusesAnythingElse) {
+    const WidthCase& c = GetParam();
+    const bool result = Run([&](HWND dialog) { SetDlgItemTextA(dialog, IDC_PEN_WIDTH, c.input); });
+    EXPECT_EQ(opened_.width, "4");
+    if (c.accepted) {
+        EXPECT_TRUE(result);
+        EXPECT_FALSE(message_.shown);
+        EXPECT_EQ(ReadDwordValue("PenWidth"), static_cast<uint32_t>(std::stoi(c.input)));
+        EXPECT_EQ(Settings.PenWidth, std::stoi(c.input));
+        EXPECT_EQ(CountSettingsValues(), 5);
+        return;
+    }
+    EXPECT_FALSE(result) << "cancelled after the message";
+    ASSERT_TRUE(message_.shown);
+    EXPECT_EQ(message_.text, kWidthMessage);
+    EXPECT_TRUE(message_.errorIcon);
+    EXPECT_EQ(message_.buttons, 1);
+    EXPECT_EQ(message_.owner, dialog_) << "owned by the settings dialog";
+    EXPECT_EQ(afterMessage_.width, c.input) << "the dialog stays open with the input as it was";
+    EXPECT_EQ(CountSettingsValues(), 0);
+    EXPECT_EQ(Settings.PenWidth, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PenWidthInputTest,
+                         testing::Values(WidthCase{"Zero", "0", true}, WidthCase{"Hundred", "100", true},
+                                         WidthCase{"AboveRange", "101", false}, WidthCase{"Empty", "", false},
+                                         WidthCase{"MinusSign", "-1", false},
+                                         WidthCase{"TrailingLetters", "12abc", false}),
+                         [](const testing::TestParamInfo<WidthCase>& info) { return info.param.label; });
+
+struct WidthTextCase {
+    const char* text;
+    bool valid;
+    int32_t width;
+};
+
+TEST(PenWidthFromTextTest, WholeNumbersFromZeroToHundredOnly) {
+    const WidthTextCase cases[] = {
+        {"0", true, 0},      {"100", true, 100},  {"4", true, 4},      {"  7", true, 7},    {"007", true, 7},
+        {"101", false, 0},   {"", false, 0},      {" ", false, 0},     {"-1", false, 0},    {"+5", false, 0},
+        {"12abc", false, 0}, {"12 ", false, 0},   {"1 2", false, 0},   {"0x10", false, 0},  {"\t5", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const WidthTextCase& c : cases) {
+        int32_t width = -1;
+        EXPECT_EQ(PenWidthFromText(c.text, &width), c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(width, c.valid ? c.width : -1) << '"' << c.text << '"';
+    }
+}
+
+struct StoredCase {
+    const char* label;
+    const char* name;
+    uint32_t stored;
+    ControlState opened;
+    uint32_t written;
+};
+
+class StoredValueOpensTest : public SettingsDialogTest, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredValueOpensTest, ShowsTheValueAndOkWritesItNormalised) {
+    const StoredCase& c = GetParam();
+    WriteDwordValue(c.name, c.stored);
+    LoadSettings();
+    EXPECT_TRUE(Run(nullptr));
+    EXPECT_EQ(opened_.width, c.opened.width);
+    EXPECT_EQ(opened_.includeUrl, c.opened.includeUrl);
+    EXPECT_EQ(opened_.hotKey, c.opened.hotKey);
+    EXPECT_EQ(opened_.rect, c.opened.rect);
+    EXPECT_EQ(opened_.freehand, c.opened.freehand);
+    EXPECT_EQ(ReadDwordValue(c.name), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredValueOpensTest,
+    testing::Values(StoredCase{"SelectModeSeven", "SelectMode", 7, {"4", true, 0x7A, true, false}, 1},
+                    StoredCase{"SelectModeTwo", "SelectMode", 2, {"4", true, 0x7A, false, true}, 2},
+                    StoredCase{"IncludeUrlFive", "IfIncludeURL", 5, {"4", true, 0x7A, true, false}, 1},
+                    StoredCase{"IncludeUrlOff", "IfIncludeURL", 0, {"4", false, 0x7A, true, false}, 0},
+                    StoredCase{"NegativeWidth", "PenWidth", 0xFFFFFFFF, {"0", true, 0x7A, true, false}, 0},
+                    StoredCase{"HotKeyWithModifiers", "HotKey", 0x0641, {"4", true, 0x0641, true, false}, 0x0641}),
+    [](const testing::TestParamInfo<StoredCase>& info) { return info.param.label; });
+
+TEST_F(SettingsDialogTest, WidthOutOfRangeInMemoryOpensBounded) {
+    for (const auto& [inMemory, shown] : {std::pair<int32_t, const char*>{250, "100"}, {-5, "0"}}) {
+        Settings.PenWidth = inMemory;
+        Run(nullptr, IDCANCEL);
+        EXPECT_EQ(opened_.width, shown) << inMemory;
+    }
+}
+
+TEST_F(SettingsDialogTest, OkWithoutChangesWritesAllFiveValues) {
+    WriteDwordValue("PenWidth", 17);
+    WriteDwordValue("PenColor", 0x00123456);
+    WriteDwordValue("IfIncludeURL", 0);
+    WriteDwordValue("HotKey", 0x0278);
+    WriteDwordValue("SelectMode", 2);
+    WriteDwordValue("JpegQuality", 55);
+    LoadSettings();
+    DeleteSettingsKey();
+    EXPECT_TRUE(Run(nullptr));
+    EXPECT_EQ(CountSettingsValues(), 5);
+    EXPECT_EQ(ReadDwordValue("PenWidth"), 17u);
+    EXPECT_EQ(ReadDwordValue("PenColor"), 0x00123456u);
+    EXPECT_EQ(ReadDwordValue("IfIncludeURL"), 0u);
+    EXPECT_EQ(ReadDwordValue("HotKey"), 0x0278u);
+    EXPECT_EQ(ReadDwordValue("SelectMode"), 2u);
+    EXPECT_EQ(ReadDwordValue("JpegQuality"), std::nullopt);
+}
+
+TEST_F(SettingsDialogTest, EmptiedHotKeyControlWritesZero) {
+    EXPECT_TRUE(Run([](HWND dialog) {
+        // Backspace is how a user empties the control.
+        HWND hotKey = GetDlgItem(dialog, IDC_HOTKEY);
+        SendMessageA(hotKey, WM_KEYDOWN, VK_BACK, 0x000E0001);
+        SendMessageA(hotKey, WM_KEYUP, VK_BACK, 0xC00E0001);
+    }));
+    EXPECT_EQ(opened_.hotKey, 0x7Au);
+    EXPECT_EQ(ReadDwordValue("HotKey"), 0u);
+    EXPECT_EQ(Settings.HotKey, 0u);
+}
+
+TEST_F(SettingsDialogTest, CancelStoresNothing) {
+    EXPECT_FALSE(Run(
+        [](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_PEN_WIDTH, "55");
+            CheckDlgButton(dialog, IDC_INCLUDE_URL, BST_UNCHECKED);
+        },
+        IDCANCEL));
+    EXPECT_EQ(CountSettingsValues(), 0);
+    EXPECT_EQ(Settings.PenWidth, 4);
+    EXPECT_EQ(Settings.IfIncludeURL, 1u);
+}
+
+TEST_F(SettingsDialogTest, SpinRunsFromZeroToHundredWithTheEditAsBuddy) {
+    HWND spin = nullptr, edit = nullptr, buddy = nullptr;
+    LRESULT range = 0;
+    Run(
+        [&](HWND dialog) {
+            spin = GetDlgItem(dialog, IDC_PEN_WIDTH_SPIN);
+            edit = GetDlgItem(dialog, IDC_PEN_WIDTH);
+            range = SendMessageA(spin, UDM_GETRANGE, 0, 0);
+            buddy = reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
+        },
+        IDCANCEL);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(range, MAKELONG(100, 0)) << "upper limit in the low word";
+    EXPECT_EQ(buddy, edit);
+}
+
+// The chosen colour, through the chooser's red field, reaches the registry only through OK; the
+// custom colour added in the chooser stays in the process-wide array.
+TEST_F(SettingsDialogTest, ChosenColourIsStoredOnlyByOk) {
+    WriteDwordValue("PenColor", 0x00123456);
+    LoadSettings();
+    // One object for both runs: the second must start again from the stored colour.
+    SettingsDialog dialog;
+    for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        std::fill(std::begin(CustomColors), std::end(CustomColors), 0);
+        HWND settings = nullptr;
+        COLORREF before = CLR_INVALID, after = CLR_INVALID;
+        ModalScript script({
+            [&] {
+                if (!(settings = FindDialog(kSettingsCaption))) return false;
+                before = dialog.EditedColor;
+                Press(settings, IDC_PEN_COLOR);
+                return true;
+            },
+            [&] {
+                HWND chooser = FindDialog(nullptr, settings);
+                if (!chooser) return false;
+                SetDlgItemInt(chooser, COLOR_RED, 200, FALSE);
+                Press(chooser, COLOR_ADD);
+                Press(chooser, IDOK);
+                return true;
+            },
+            [&] {
+                if (FindDialog(nullptr, settings)) return false;
+                after = dialog.EditedColor;
+                Press(settings, button);
+                return true;
+            },
+        });
+        EXPECT_EQ(dialog.ShowModal(nullptr), button == IDOK);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(before, 0x00123456u);
+        EXPECT_EQ(after, 0x001234C8u);
+        EXPECT_EQ(CustomColors[0], 0x001234C8u);
+        EXPECT_EQ(ReadDwordValue("PenColor"), button == IDOK ? 0x001234C8u : 0x00123456u);
+    }
+}
+
+// A modeless copy of a dialog, for calling its procedure and painting its sample directly.
+class ModelessDialog {
+public:
+    ModelessDialog(int id, DLGPROC procedure, LPARAM parameter)
+        : window_(CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(id), nullptr, procedure, parameter)) {}
+    ~ModelessDialog() {
+        if (window_) DestroyWindow(window_);
+    }
+    ModelessDialog(const ModelessDialog&) = delete;
+    ModelessDialog& operator=(const ModelessDialog&) = delete;
+    HWND window() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+struct ProcedureCase {
+    const char* label;
+    DLGPROC procedure;
+    UINT message;
+    WPARAM wParam;
+    INT_PTR result;
+};
+
+class DialogProcedureTest : public testing::TestWithParam<ProcedureCase> {};
+
+TEST_P(DialogProcedureTest, ReturnsTheExpectedValue) {
+    const ProcedureCase& c = GetParam();
+    SettingsDialog settings;
+    const bool isSettings = c.procedure == SettingsDialogProc;
+    ModelessDialog dialog(isSettings ? IDD_SETTINGS : IDD_ABOUT, c.procedure,
+                          isSettings ? reinterpret_cast<LPARAM>(&settings) : 0);
+    ASSERT_NE(dialog.window(), nullptr);
+    DRAWITEMSTRUCT item = {};
+    const LPARAM lParam = c.message == WM_DRAWITEM ? reinterpret_cast<LPARAM>(&item) : 0;
+    EXPECT_EQ(c.procedure(dialog.window(), c.message, c.wParam, lParam), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DialogProcedureTest,
+    testing::Values(ProcedureCase{"SettingsOtherDrawItem", SettingsDialogProc, WM_DRAWITEM, IDOK, TRUE},
+                    ProcedureCase{"SettingsOtherCommand", SettingsDialogProc, WM_COMMAND,
+                                  MAKEWPARAM(IDC_PEN_WIDTH, EN_CHANGE), TRUE},
+                    ProcedureCase{"SettingsCancel", SettingsDialogProc, WM_COMMAND, IDCANCEL, TRUE},
+                    ProcedureCase{"SettingsOtherMessage", SettingsDialogProc, WM_TIMER, 1, FALSE},
+                    ProcedureCase{"AboutOk", AboutDialogProc, WM_COMMAND, IDOK, FALSE},
+                    ProcedureCase{"AboutCancel", AboutDialogProc, WM_COMMAND, IDCANCEL, FALSE},
+                    ProcedureCase{"AboutOtherCommand", AboutDialogProc, WM_COMMAND, 1234, FALSE},
+                    ProcedureCase{"AboutOtherMessage", AboutDialogProc, WM_TIMER, 1, FALSE}),
+    [](const testing::TestParamInfo<ProcedureCase>& info) { return info.param.label; });
+
+struct AboutCloseCase {
+    const char* label;
+    UINT message;
+    WPARAM wParam;
+};
+
+class AboutCloseTest : public testing::TestWithParam<AboutCloseCase> {};
+
+TEST_P(AboutCloseTest, EndsWithResultOne) {
+    const AboutCloseCase& c = GetParam();
+    ModalScript script({[&] {
+        HWND about = FindDialog("\xDC" "ber Fenrik");
+        if (!about) return false;
+        PostMessageA(about, c.message, c.wParam, 0);
+        return true;
+    }});
+    EXPECT_EQ(DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), nullptr, AboutDialogProc, 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutCloseTest,
+                         testing::Values(AboutCloseCase{"OkButton", WM_COMMAND, IDOK},
+                                         AboutCloseCase{"CancelCommand", WM_COMMAND, IDCANCEL},
+                                         AboutCloseCase{"CloseButton", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const testing::TestParamInfo<AboutCloseCase>& info) { return info.param.label; });
+
+// The colour sample, painted into a bitmap of the button's size: the inset fill in the edited colour,
+// one untouched pixel ring, and the two-pixel edge in the system's 3-D colours.
+struct SampleCase {
+    const char* label;
+    UINT itemState;
+    int outerTopLeft, innerTopLeft, innerBottomRight, outerBottomRight;  // COLOR_* indices
+};
+
+class ColorSampleTest : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(ColorSampleTest, FillsTheInsetAndDrawsTheEdge) {
+    const SampleCase& c = GetParam();
+    SettingsDialog settings;
+    settings.EditedColor = RGB(12, 200, 99);
+    ModelessDialog dialog(IDD_SETTINGS, SettingsDialogProc, reinterpret_cast<LPARAM>(&settings));
+    ASSERT_NE(dialog.window(), nullptr);
+    HWND button = GetDlgItem(dialog.window(), IDC_PEN_COLOR);
+    RECT client;
+    GetClientRect(button, &client);
+    const int width = client.right, height = client.bottom;
+    ASSERT_GT(width, 10);
+    ASSERT_GT(height, 10);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    const uint32_t untouched = 0x00010203;
+    std::fill(pixels, pixels + width * height, untouched);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = IDC_PEN_COLOR;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = c.itemState;
+    item.hwndItem = button;
+    item.hDC = dc;
+    item.rcItem = client;
+    EXPECT_TRUE(SettingsDialogProc(dialog.window(), WM_DRAWITEM, IDC_PEN_COLOR, reinterpret_cast<LPARAM>(&item)));
+    GdiFlush();
+
+    auto at = [&](int x, int y) {
+        const uint32_t p = pixels[y * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    const COLORREF untouchedColor = RGB(1, 2, 3);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int ring = std::min(std::min(x, y), std::min(width - 1 - x, height - 1 - y));
+            if (ring >= 3) wrong += at(x, y) != settings.EditedColor;
+            if (ring == 2) wrong += at(x, y) != untouchedColor;
+        }
+    EXPECT_EQ(wrong, 0);
+    const int midX = width / 2, midY = height / 2;
+    EXPECT_EQ(at(0, midY), GetSysColor(c.outerTopLeft));
+    EXPECT_EQ(at(midX, 0), GetSysColor(c.outerTopLeft));
+    EXPECT_EQ(at(1, midY), GetSysColor(c.innerTopLeft));
+    EXPECT_EQ(at(midX, 1), GetSysColor(c.innerTopLeft));
+    EXPECT_EQ(at(width - 2, midY), GetSysColor(c.innerBottomRight));
+    EXPECT_EQ(at(midX, height - 2), GetSysColor(c.innerBottomRight));
+    EXPECT_EQ(at(width - 1, midY), GetSysColor(c.outerBottomRight));
+    EXPECT_EQ(at(midX, height - 1), GetSysColor(c.outerBottomRight));
+
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ColorSampleTest,
+    testing::Values(SampleCase{"Raised", 0, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW},
+                    SampleCase{"SunkenWhilePressed", ODS_SELECTED, COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT,
+                               COLOR_3DHIGHLIGHT}),
+    [](const testing::TestParamInfo<SampleCase>& info) { return info.param.label; });
+
+TEST(ColorSampleOtherControl, DrawItemForAnotherControlPaintsNothing) {
+    SettingsDialog settings;
+    ModelessDialog dialog(IDD_SETTINGS, SettingsDialogProc, reinterpret_cast<LPARAM>(&settings));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    SetPixel(dc, 4, 4, RGB(1, 2, 3));
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = IDOK;
+    item.hwndItem = GetDlgItem(dialog.window(), IDOK);
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 8, 8};
+    EXPECT_TRUE(SettingsDialogProc(dialog.window(), WM_DRAWITEM, IDOK, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(1, 2, 3));
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+}  // namespace
