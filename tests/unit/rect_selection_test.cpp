@@ -172,7 +172,8 @@ TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, ExtractImageTest,
-    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100), testing::Values(96.0f, 72.0f)),
+    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100),
+                     testing::Values(96.0f, 72.0f)),
     [](const testing::TestParamInfo<ExtractImageTest::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_Pen" + std::to_string(std::get<1>(info.param)) + "_" +
                std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
@@ -270,7 +271,9 @@ protected:
                 const COLORREF color = shown[static_cast<size_t>(y) * kWidth + x];
                 const COLORREF under = PatternColor(x, y);
                 const Expect e = expect(x, y);
-                const bool right = e == Sentinel ? color == kSentinel : e == Frozen ? color == under : IsTinted(color, under);
+                const bool right = e == Sentinel ? color == kSentinel
+                                   : e == Frozen ? color == under
+                                                 : IsTinted(color, under);
                 if (right) continue;
                 if (wrong++ == 0)
                     first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " + Describe(color) +
