@@ -10,6 +10,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/pixels.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -23,22 +24,6 @@ const POINT kCorner = {520, 400};
 // Inside the rectangle from kAnchor to kCorner, away from the pointer's diagonal path.
 const std::vector<POINT> kInside = {{500, 265}, {315, 390}, {470, 290}, {330, 380}};
 const std::vector<POINT> kOutside = {{290, 240}, {530, 410}, {600, 300}, {350, 450}};
-
-// Whether `shown` is `under` with the tint: ARGB 0x40000080 blended source-over onto the
-// RGB565 copy of `under`, within one RGB565 step in each channel.
-bool IsTinted(COLORREF shown, COLORREF under) {
-    auto channel = [](int shown8, int under8, int tint8, int bits) {
-        const int levels = (1 << bits) - 1;
-        const double copy = (under8 >> (8 - bits)) * 255.0 / levels;
-        const double alpha = 0x40 / 255.0;
-        const double blended = tint8 * alpha + copy * (1.0 - alpha);
-        const int shownLevel = shown8 >> (8 - bits);
-        return std::fabs(shownLevel - blended * levels / 255.0) <= 1.0;
-    };
-    return channel(GetRValue(shown), GetRValue(under), 0x00, 5) &&
-           channel(GetGValue(shown), GetGValue(under), 0x00, 6) &&
-           channel(GetBValue(shown), GetBValue(under), 0x80, 5);
-}
 
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 

@@ -10,6 +10,7 @@
 #include "capture/gdiplus_helpers.h"
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
+#include "tests/support/pixels.h"
 #include "tests/support/outline_geometry.h"
 #include "tests/support/pattern_window.h"
 
@@ -23,12 +24,7 @@ constexpr int kScreenHeight = 120;
 
 // A top-down 32-bit DIB section; its pixels are 0x00RRGGBB.
 HBITMAP MakeDib(int width, int height, uint32_t** bits) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownDibInfo(width, height);
     void* memory = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
     *bits = static_cast<uint32_t*>(memory);
@@ -46,11 +42,8 @@ std::vector<COLORREF> ColorsOf(const uint32_t* bits, int width, int height) {
 void MakePatternSnapshot(ScreenSnapshot& snapshot) {
     uint32_t* pixels = nullptr;
     snapshot.bitmap = MakeDib(kScreenWidth, kScreenHeight, &pixels);
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const COLORREF c = PatternColor(x, y);
-            pixels[y * kScreenWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        }
+    const std::vector<uint32_t> pattern = PatternPixels(kScreenWidth, kScreenHeight);
+    std::copy(pattern.begin(), pattern.end(), pixels);
     snapshot.width = kScreenWidth;
     snapshot.height = kScreenHeight;
     snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
