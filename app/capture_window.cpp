@@ -215,7 +215,14 @@ void CaptureWnd::DeleteSelection() {
 void CaptureWnd::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(captureWindow, &paint);
-    if (selection) selection->Redraw(dc);
+    if (selection) {
+        selection->Redraw(dc);
+    } else if (state == Armed) {
+        // Before the first press the window must show the screen as it was grabbed. Windows leaves
+        // those pixels in place under the new window; Wine fills it black. Drawing the snapshot gives
+        // the same picture on both.
+        snapshot.Draw(dc);
+    }
     EndPaint(captureWindow, &paint);
 }
 

@@ -10,10 +10,10 @@ configure_file(${res_src}/fenrik.manifest.in ${res_out}/fenrik.manifest @ONLY)
 
 set(pixmap_tool ${CMAKE_SOURCE_DIR}/tools/pixmap_to_res.py)
 set(res_images)
-foreach(spec "icon;tray_icon;ico" "cursor;cursor_rect;cur" "cursor;cursor_freehand;cur")
-    list(GET spec 0 kind)
-    list(GET spec 1 name)
-    list(GET spec 2 ext)
+foreach(image "icon;tray_icon;ico" "cursor;cursor_rect;cur" "cursor;cursor_freehand;cur")
+    list(GET image 0 kind)
+    list(GET image 1 name)
+    list(GET image 2 ext)
     add_custom_command(
         OUTPUT ${res_out}/${name}.${ext}
         COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} ${kind} ${res_src}/${name}.txt ${res_out}/${name}.${ext}

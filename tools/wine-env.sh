@@ -42,11 +42,13 @@ wine_env_start() {
 }
 
 wine_env_stop() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "${WINE_ENV_EXPLORER_PID:-}" ] && wait "$WINE_ENV_EXPLORER_PID" 2>/dev/null
+  # Runs from an EXIT trap under `set -e`: nothing in here may fail the script. wineserver -k ends
+  # explorer with a non-zero status, which is expected.
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "${WINE_ENV_EXPLORER_PID:-}" ]; then wait "$WINE_ENV_EXPLORER_PID" 2>/dev/null || true; fi
   if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
-    kill "$WINE_ENV_XVFB_PID" 2>/dev/null
-    wait "$WINE_ENV_XVFB_PID" 2>/dev/null
+    kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
   fi
   return 0
 }

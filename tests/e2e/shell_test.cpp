@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
+#include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -33,6 +34,20 @@ TEST_F(ShellTest, HotKeyShowsTheCaptureWindowAndEscapeHidesIt) {
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
     TapKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
+
+TEST_F(ShellTest, ArmedCaptureWindowShowsTheFrozenScreen) {
+    PatternWindow pattern(300, 200, 160, 120);
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    WaitUntil([] { return false; }, 500);
+    DestroyWindow(pattern.handle());  // what the capture window shows is the frozen picture alone
+    WaitUntil([] { return false; }, 300);
+    int wrong = 0;
+    for (int y = 200; y < 320; y += 7)
+        for (int x = 300; x < 460; x += 7) wrong += ScreenPixel(x, y) != pattern.ColorAtScreen(x, y);
+    EXPECT_EQ(wrong, 0);
+    TapKey(VK_ESCAPE);
 }
 
 TEST_F(ShellTest, CancelModeHidesTheCaptureWindow) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/paths.h"
+#include "tests/support/pixels.h"
 
 OpenedClipboard::OpenedClipboard(HWND owner) {
     for (int attempt = 0; attempt < 100 && !ok_; ++attempt) {
@@ -74,12 +75,7 @@ bool ReadClipboardBitmap(Pixels& pixels) {
     auto* bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     BITMAP description;
     if (!bitmap || !GetObjectA(bitmap, sizeof description, &description)) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = description.bmWidth;
-    info.bmiHeader.biHeight = -description.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownDibInfo(description.bmWidth, description.bmHeight);
     std::vector<uint32_t> rows(static_cast<size_t>(description.bmWidth) * description.bmHeight);
     HDC screen = GetDC(nullptr);
     const int copied = GetDIBits(screen, bitmap, 0, description.bmHeight, rows.data(), &info, DIB_RGB_COLORS);

@@ -4,6 +4,7 @@
 #include "tests/support/wait.h"
 
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -113,14 +114,16 @@ bool XDo(const std::string& arguments) {
     return done;
 }
 
-bool XDragPath(const POINT* points, int count, bool withShift) {
+bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     // Shift is held by the same xdotool run: a pointer move resets modifiers pressed elsewhere.
     std::string arguments;
     if (withShift) arguments += "keydown Shift_L sleep 0.05 ";
     arguments += "mousemove --sync " + std::to_string(points[0].x) + " " + std::to_string(points[0].y) +
                  " sleep 0.05 mousedown 1 sleep 0.05 ";
+    const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
     for (int i = 1; i < count; ++i)
-        arguments += "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " ";
+        arguments +=
+            "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " " + pause;
     arguments += "sleep 0.05 mouseup 1 sleep 0.05 ";
     if (withShift) arguments += "keyup Shift_L ";
     return XDo(arguments);
@@ -136,4 +139,49 @@ bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
 bool XClick(int x, int y, int button) {
     return XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click " +
                std::to_string(button));
+}
+
+// No --sync here: xdotool then waits for a motion that never comes when the pointer is already
+// there. The server handles one client's requests in order, so the press still follows the move.
+bool XPress(int x, int y) {
+    return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 mousedown 1 sleep 0.05");
+}
+
+bool XMoveTo(int x, int y) {
+    return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05");
+}
+
+bool XRelease() { return XDo("mouseup 1 sleep 0.05"); }
+
+bool XCursorHotSpot(POINT* hotSpot) {
+    // A few lines of Python through ctypes: XFixesGetCursorImage reports the cursor the server
+    // shows, whichever program set it.
+    static const char kScript[] =
+        "import ctypes\n"
+        "x = ctypes.CDLL('libX11.so.6'); f = ctypes.CDLL('libXfixes.so.3')\n"
+        "class Image(ctypes.Structure):\n"
+        "    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort),\n"
+        "                ('height', ctypes.c_ushort), ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort)]\n"
+        "x.XOpenDisplay.restype = ctypes.c_void_p; x.XOpenDisplay.argtypes = [ctypes.c_char_p]\n"
+        "f.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),\n"
+        "                                 ctypes.POINTER(ctypes.c_int)]\n"
+        "f.XFixesGetCursorImage.restype = ctypes.POINTER(Image)\n"
+        "f.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]\n"
+        "d = x.XOpenDisplay(None)\n"
+        "major, minor = ctypes.c_int(6), ctypes.c_int(0)\n"
+        "f.XFixesQueryVersion(d, ctypes.byref(major), ctypes.byref(minor))\n"
+        "i = f.XFixesGetCursorImage(d).contents\n"
+        "print(i.xhot, i.yhot)\n";
+    const std::string base = UnixTempBase();
+    const std::string script = base + ".py", output = base + ".out";
+    bool read = false;
+    if (WriteTextFile(script, kScript) && RunShell("/usr/bin/python3 " + script + " > " + output)) {
+        std::ifstream in(WindowsPath(output));
+        long x = -1, y = -1;
+        read = (in >> x >> y) && x >= 0 && y >= 0;
+        if (read) *hotSpot = POINT{x, y};
+    }
+    DeleteFileA(WindowsPath(output).c_str());
+    DeleteFileA(WindowsPath(script).c_str());
+    return read;
 }

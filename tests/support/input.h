@@ -22,5 +22,17 @@ bool XDo(const std::string& arguments);
 // A drag with the left button from (x1, y1) to (x2, y2) in `steps` moves, optionally holding Shift.
 bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift);
 // Moves along the given points with the left button held (press at the first, release at the last).
-bool XDragPath(const POINT* points, int count, bool withShift);
+// With `pauseMs`, waits that long after each move: the system merges moves that arrive faster than
+// the tool takes them, and a drag whose every point counts (a freehand outline) must not lose one.
+bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs = 0);
 bool XClick(int x, int y, int button = 1);
+
+// The parts of a drag, for a test that looks at the screen while the button is held: press the
+// left button at (x, y), move with whatever is held, release. Keys held by XDo("keydown ...")
+// stay held across them.
+bool XPress(int x, int y);
+bool XMoveTo(int x, int y);
+bool XRelease();
+
+// The hot spot of the cursor that the X server shows now, as another program sees it (XFixes).
+bool XCursorHotSpot(POINT* hotSpot);

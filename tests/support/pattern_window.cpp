@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "tests/support/pixels.h"
+
 namespace {
 
 const char kClassName[] = "FenrikTest.Pattern";
@@ -14,18 +16,8 @@ LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         RECT client;
         GetClientRect(window, &client);
         const int width = client.right, height = client.bottom;
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const COLORREF c = PatternColor(x, y);
-                pixels[static_cast<size_t>(y) * width + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-            }
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        const std::vector<uint32_t> pixels = PatternPixels(width, height);
+        BITMAPINFO info = TopDownDibInfo(width, height);
         SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
         EndPaint(window, &paint);
         return 0;
@@ -50,7 +42,8 @@ void RegisterPatternClass() {
 
 PatternWindow::PatternWindow(int x, int y, int width, int height) : x_(x), y_(y), width_(width), height_(height) {
     RegisterPatternClass();
-    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, "Pattern", WS_POPUP, x, y, width,
+    // Not topmost: the capture window, shown later, must come above it as above any other window.
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "Pattern", WS_POPUP, x, y, width,
                               height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);

@@ -13,6 +13,7 @@
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -24,18 +25,8 @@ constexpr COLORREF kSentinel = RGB(0x12, 0x34, 0x56);
 // Makes the snapshot as Grab does, from a screen-compatible bitmap, but filled with the pattern.
 void FillSnapshot(ScreenSnapshot& snapshot, float dpi) {
     ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const COLORREF c = PatternColor(x, y);
-            pixels[static_cast<size_t>(y) * kWidth + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const std::vector<uint32_t> pixels = PatternPixels(kWidth, kHeight);
+    BITMAPINFO info = TopDownDibInfo(kWidth, kHeight);
     HDC screen = GetDC(nullptr);
     ASSERT_EQ(SetDIBits(screen, snapshot.bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS), kHeight);
     ReleaseDC(nullptr, screen);
@@ -47,22 +38,6 @@ void FillSnapshot(ScreenSnapshot& snapshot, float dpi) {
 
 bool Contains(const Gdiplus::Rect& r, int x, int y) {
     return x >= r.X && x < r.X + r.Width && y >= r.Y && y < r.Y + r.Height;
-}
-
-// Whether `shown` is `under` with the tint: ARGB 0x40000080 blended source-over onto the
-// RGB565 copy of `under`, within one RGB565 step in each channel.
-bool IsTinted(COLORREF shown, COLORREF under) {
-    auto channel = [](int shown8, int under8, int tint8, int bits) {
-        const int levels = (1 << bits) - 1;
-        const double copy = (under8 >> (8 - bits)) * 255.0 / levels;
-        const double alpha = 0x40 / 255.0;
-        const double blended = tint8 * alpha + copy * (1.0 - alpha);
-        const int shownLevel = shown8 >> (8 - bits);
-        return std::fabs(shownLevel - blended * levels / 255.0) <= 1.0;
-    };
-    return channel(GetRValue(shown), GetRValue(under), 0x00, 5) &&
-           channel(GetGValue(shown), GetGValue(under), 0x00, 6) &&
-           channel(GetBValue(shown), GetBValue(under), 0x80, 5);
 }
 
 std::string Describe(COLORREF c) {
@@ -172,7 +147,8 @@ TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, ExtractImageTest,
-    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100), testing::Values(96.0f, 72.0f)),
+    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100),
+                     testing::Values(96.0f, 72.0f)),
     [](const testing::TestParamInfo<ExtractImageTest::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_Pen" + std::to_string(std::get<1>(info.param)) + "_" +
                std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
@@ -236,12 +212,7 @@ protected:
     std::vector<COLORREF> Shown() {
         GdiFlush();
         std::vector<COLORREF> colors(static_cast<size_t>(kWidth) * kHeight);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = TopDownDibInfo(kWidth, kHeight);
         void* bits = nullptr;
         HDC dc = GetDC(window_);
         HBITMAP copy = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -270,7 +241,9 @@ protected:
                 const COLORREF color = shown[static_cast<size_t>(y) * kWidth + x];
                 const COLORREF under = PatternColor(x, y);
                 const Expect e = expect(x, y);
-                const bool right = e == Sentinel ? color == kSentinel : e == Frozen ? color == under : IsTinted(color, under);
+                const bool right = e == Sentinel ? color == kSentinel
+                                   : e == Frozen ? color == under
+                                                 : IsTinted(color, under);
                 if (right) continue;
                 if (wrong++ == 0)
                     first = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " + Describe(color) +

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
+#include "tests/support/pixels.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -497,12 +498,7 @@ TEST_P(ColorSampleTest, FillsTheInsetAndDrawsTheEdge) {
     ASSERT_GT(width, 10);
     ASSERT_GT(height, 10);
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownDibInfo(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);

@@ -139,14 +139,17 @@ bool Screenshot(const std::string& name, const RECT* crop = nullptr) {
            GetFileAttributesA((outputDir + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string Move(int x, int y) { return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " "; }
+// A pointer move, paced so that the tool sees each one: moves that come faster are merged.
+std::string Move(int x, int y) {
+    return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.03 ";
+}
 
 void RectangleSnip(HWND captureWindow) {
     TapKey(VK_F11);
     Check(WaitUntil([&] { return IsWindowVisible(captureWindow); }), "F11 shows the capture window");
-    // Shift+drag from (200, 160) to (479, 359): a rectangle of 280 x 200 pixels.
-    std::string drag = "keydown Shift_L sleep 0.1 " + Move(200, 160) + "sleep 0.1 mousedown 1 sleep 0.1 ";
-    for (int i = 1; i <= 20; ++i) drag += Move(200 + 279 * i / 20, 160 + 199 * i / 20);
+    // Shift+drag from (380, 130) to (659, 329): a rectangle of 280 x 200 pixels around the sun.
+    std::string drag = "keydown Shift_L sleep 0.1 " + Move(380, 130) + "sleep 0.1 mousedown 1 sleep 0.1 ";
+    for (int i = 1; i <= 20; ++i) drag += Move(380 + 279 * i / 20, 130 + 199 * i / 20);
     XDo(drag + "keyup Shift_L sleep 0.3");
     Check(Screenshot("capture-rectangle-drag.png"), "screenshot during the rectangle drag");
     XDo("mouseup 1 sleep 0.2");

@@ -1,0 +1,79 @@
+// The real fenrik.exe: a plain drag along a closed outline puts the enclosed area, on white, on the clipboard.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/clipboard_access.h"
+#include "tests/support/fenrik_process.h"
+#include "tests/support/input.h"
+#include "tests/support/outline_geometry.h"
+#include "tests/support/pattern_window.h"
+#include "tests/support/registry.h"
+
+namespace {
+
+// The points from a to b in n equal integer steps, without a.
+void AddEdge(std::vector<POINT>& points, POINT a, POINT b, int n) {
+    for (int i = 1; i <= n; ++i) points.push_back(POINT{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
+}
+
+TEST(FreehandDragTest, PlainDragPutsTheEnclosedPatternOnWhiteOnTheClipboard) {
+    DeleteSettingsKey();
+    WriteDwordValue("SelectMode", 1);
+    WriteDwordValue("IfIncludeURL", 0);
+    PatternWindow pattern(300, 200, 300, 200);
+    PutClipboardText("before the snip");
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }));
+    // The frozen picture holds the pattern now; the topmost pattern window must not take the drag.
+    ShowWindow(pattern.handle(), SW_HIDE);
+    PumpMessages(100);
+
+    // A diamond from its top corner clockwise and back, in steps of (7, 5), paced so that the tool
+    // receives every point.
+    const POINT top = {430, 240}, right = {500, 290}, bottom = {430, 340}, left = {360, 290};
+    std::vector<POINT> path = {top};
+    AddEdge(path, top, right, 10);
+    AddEdge(path, right, bottom, 10);
+    AddEdge(path, bottom, left, 10);
+    AddEdge(path, left, top, 10);
+    ASSERT_TRUE(XDragPath(path.data(), static_cast<int>(path.size()), false, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); }));
+
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    // The bounds 360..500 x 240..340, grown by 4 / 2 on every side.
+    ASSERT_EQ(dib.width, 144);
+    ASSERT_EQ(dib.height, 104);
+    const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0);
+    EXPECT_EQ(dib.at(0, 0), white);
+    EXPECT_EQ(dib.at(143, 0), white);
+    EXPECT_EQ(dib.at(0, 103), white);
+    EXPECT_EQ(dib.at(143, 103), white);
+
+    const int originX = 358, originY = 238;
+    const std::vector<POINT> figure = OutlineFigure(path, -originX, -originY);
+    int inside = 0, stroke = 0, wrong = 0;
+    for (int y = 0; y < dib.height; ++y)
+        for (int x = 0; x < dib.width; ++x) {
+            const OutlinePixel kind = PredictOutlinePixel(figure, 4, x, y);
+            if (kind == OutlinePixel::Uncertain) continue;
+            COLORREF expected = white;
+            if (kind == OutlinePixel::Stroke) {
+                expected = red;
+                ++stroke;
+            } else if (kind == OutlinePixel::Inside) {
+                expected = pattern.ColorAtScreen(x + originX, y + originY);
+                ++inside;
+            }
+            if (dib.at(x, y) != expected && wrong++ == 0)
+                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(stroke, 0);
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// A program of the tests: a pattern window with an address field, which answers or stops answering.
+// Usage: fenrik_address_window <ready-event> serve|hang <x> <y> <width> <height> <text>
+#include <windows.h>
+#include <cstdlib>
+
+#include "tests/support/pattern_window.h"
+
+int main(int argc, char** argv) {
+    if (argc != 8) return 2;
+    const bool hang = lstrcmpA(argv[2], "hang") == 0;
+    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), width = std::atoi(argv[5]), height = std::atoi(argv[6]);
+    PatternWindow window(x, y, width, height);
+    CreateWindowExA(0, "edit", argv[7], WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, width - 16, 24,
+                    window.handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    PumpMessages(200);
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]);
+    if (!ready) return 3;
+    SetEvent(ready);
+    CloseHandle(ready);
+    // Both modes end on their own, so that a test that dies leaves no window behind for long.
+    if (hang) {
+        Sleep(30000);
+    } else {
+        PumpMessages(120000);
+    }
+    return 0;
+}

@@ -1,0 +1,399 @@
+// The freehand outline: live drawing on a window, its bounds, and the snippet cut out on white.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "capture/freehand_selection.h"
+#include "capture/gdiplus_helpers.h"
+#include "capture/screen_snapshot.h"
+#include "settings/settings_store.h"
+#include "tests/support/pixels.h"
+#include "tests/support/outline_geometry.h"
+#include "tests/support/pattern_window.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr int kScreenWidth = 160;
+constexpr int kScreenHeight = 120;
+
+// A top-down 32-bit DIB section; its pixels are 0x00RRGGBB.
+HBITMAP MakeDib(int width, int height, uint32_t** bits) {
+    BITMAPINFO info = TopDownDibInfo(width, height);
+    void* memory = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    *bits = static_cast<uint32_t*>(memory);
+    return bitmap;
+}
+
+std::vector<COLORREF> ColorsOf(const uint32_t* bits, int width, int height) {
+    std::vector<COLORREF> colors(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < colors.size(); ++i)
+        colors[i] = RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF);
+    return colors;
+}
+
+// A frozen "screen" of kScreenWidth x kScreenHeight pixels that shows PatternColor from (0, 0).
+void MakePatternSnapshot(ScreenSnapshot& snapshot) {
+    uint32_t* pixels = nullptr;
+    snapshot.bitmap = MakeDib(kScreenWidth, kScreenHeight, &pixels);
+    const std::vector<uint32_t> pattern = PatternPixels(kScreenWidth, kScreenHeight);
+    std::copy(pattern.begin(), pattern.end(), pixels);
+    snapshot.width = kScreenWidth;
+    snapshot.height = kScreenHeight;
+    snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
+}
+
+COLORREF PixelOf(Gdiplus::Bitmap& image, int x, int y) {
+    Gdiplus::Color color;
+    image.GetPixel(x, y, &color);
+    return RGB(color.GetR(), color.GetG(), color.GetB());
+}
+
+std::string Describe(int x, int y, COLORREF actual, COLORREF expected) {
+    char text[96];
+    wsprintfA(text, "(%d, %d) is %06X, expected %06X", x, y, static_cast<unsigned>(actual),
+              static_cast<unsigned>(expected));
+    return text;
+}
+
+struct PixelTally {
+    int stroke = 0, inside = 0, outside = 0, wrong = 0;
+    std::string firstWrong;
+};
+
+// Compares every pixel of a snippet whose top-left pixel lies at screen (originX, originY) with the
+// prediction from the outline: pen colour on the stroke, the pattern inside the outline (white where
+// that is beyond the screen), white outside.
+PixelTally CheckSnippet(Gdiplus::Bitmap& image, const std::vector<POINT>& pressAndMoves, int originX, int originY,
+                        int strokeWidth, COLORREF penColor) {
+    const std::vector<POINT> figure = OutlineFigure(pressAndMoves, -originX, -originY);
+    PixelTally tally;
+    for (int y = 0; y < static_cast<int>(image.GetHeight()); ++y)
+        for (int x = 0; x < static_cast<int>(image.GetWidth()); ++x) {
+            const int sx = x + originX, sy = y + originY;
+            const bool onScreen = sx >= 0 && sy >= 0 && sx < kScreenWidth && sy < kScreenHeight;
+            COLORREF expected;
+            switch (PredictOutlinePixel(figure, strokeWidth, x, y)) {
+            case OutlinePixel::Stroke:
+                expected = penColor;
+                ++tally.stroke;
+                break;
+            case OutlinePixel::Inside:
+                expected = onScreen ? PatternColor(sx, sy) : kWhite;
+                ++tally.inside;
+                break;
+            case OutlinePixel::Outside:
+                expected = kWhite;
+                ++tally.outside;
+                break;
+            default:
+                continue;
+            }
+            const COLORREF actual = PixelOf(image, x, y);
+            if (actual != expected && tally.wrong++ == 0) tally.firstWrong = Describe(x, y, actual, expected);
+        }
+    return tally;
+}
+
+// A window's client pixels as the screen shows them, row by row.
+std::vector<COLORREF> ReadClient(HWND window, int width, int height) {
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = MakeDib(width, height, &bits);
+    HDC windowDc = GetDC(window);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    SelectObject(memoryDc, previous);
+    DeleteDC(memoryDc);
+    ReleaseDC(window, windowDc);
+    std::vector<COLORREF> pixels = ColorsOf(bits, width, height);
+    DeleteObject(bitmap);
+    return pixels;
+}
+
+// Checks a drawing of the open figure on a background: the pen on the stroke, the background
+// elsewhere, and nothing in between anywhere (no smoothing).
+void ExpectAliasedStroke(const std::vector<COLORREF>& pixels, int width, const std::vector<POINT>& figure,
+                         int strokeWidth, COLORREF penColor, COLORREF (*background)(int, int)) {
+    int stroke = 0, wrong = 0, blended = 0;
+    std::string firstWrong;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+        const COLORREF actual = pixels[i];
+        const COLORREF ground = background(x, y);
+        if (actual != penColor && actual != ground) ++blended;
+        const OutlinePixel kind = PredictOutlinePixel(figure, strokeWidth, x, y);
+        if (kind == OutlinePixel::Uncertain) continue;
+        const COLORREF expected = kind == OutlinePixel::Stroke ? penColor : ground;
+        if (kind == OutlinePixel::Stroke) ++stroke;
+        if (actual != expected && wrong++ == 0) firstWrong = Describe(x, y, actual, expected);
+    }
+    EXPECT_GT(stroke, 0);
+    EXPECT_EQ(wrong, 0) << firstWrong;
+    EXPECT_EQ(blended, 0) << "pixels that are neither the pen's colour nor the background";
+}
+
+COLORREF WhiteAt(int, int) { return kWhite; }
+
+// How many pixels of the area (left, top)-(right, bottom) differ from the pattern.
+int CountChanged(const std::vector<COLORREF>& pixels, int width, int left, int top, int right, int bottom) {
+    int changed = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) changed += pixels[y * width + x] != PatternColor(x, y);
+    return changed;
+}
+
+class FreehandSelectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        savedSettings_ = Settings;
+        Settings.PenWidth = 4;
+        Settings.PenColor = kRed;
+        MakePatternSnapshot(snapshot_);
+        ASSERT_NE(snapshot_.image, nullptr);
+        selection_->snapshot = &snapshot_;
+        // Hidden: the moves of an extraction test draw where nobody looks.
+        hiddenWindow_ = CreateWindowA("static", "", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight, nullptr, nullptr,
+                                      nullptr, nullptr);
+    }
+    void TearDown() override {
+        selection_->Reset();
+        delete selection_;
+        DestroyWindow(hiddenWindow_);
+        Settings = savedSettings_;
+    }
+
+    // A press at the first point, a move to each further point and the release at the last one.
+    void Drag(HWND window, const std::vector<POINT>& points) {
+        selection_->Begin(window, points[0].x, points[0].y);
+        for (size_t i = 1; i < points.size(); ++i) selection_->Move(window, points[i].x, points[i].y);
+        selection_->End(window, points.back().x, points.back().y);
+    }
+
+    Gdiplus::Rect PathBounds() {
+        Gdiplus::Rect bounds;
+        selection_->path->GetBounds(&bounds);
+        return bounds;
+    }
+
+    SettingsRecord savedSettings_;
+    ScreenSnapshot snapshot_;
+    FreehandSelection* selection_ = new FreehandSelection;
+    HWND hiddenWindow_ = nullptr;
+};
+
+TEST_F(FreehandSelectionTest, BeginMakesPenAndPathEndRecordsAndReleaseFrees) {
+    EXPECT_EQ(selection_->pointCount, 0);
+    EXPECT_EQ(selection_->pen, nullptr);
+    EXPECT_EQ(selection_->path, nullptr);
+    EXPECT_EQ(selection_->ExtractImage(), nullptr);
+    selection_->Begin(hiddenWindow_, 7, 9);
+    EXPECT_EQ(selection_->pointCount, 1);
+    ASSERT_NE(selection_->pen, nullptr);
+    ASSERT_NE(selection_->path, nullptr);
+    EXPECT_EQ(selection_->pen->GetWidth(), 4.0f);
+    Gdiplus::Color color;
+    selection_->pen->GetColor(&color);
+    EXPECT_EQ(color.GetValue(), 0xFFFF0000u);
+    EXPECT_EQ(selection_->pen->GetStartCap(), Gdiplus::LineCapRound);
+    EXPECT_EQ(selection_->pen->GetEndCap(), Gdiplus::LineCapRound);
+    EXPECT_EQ(selection_->pen->GetLineJoin(), Gdiplus::LineJoinRound);
+    const Gdiplus::Rect bounds = PathBounds();
+    EXPECT_EQ(bounds.X, 7);
+    EXPECT_EQ(bounds.Y, 9);
+    EXPECT_EQ(bounds.Width, 1);
+    EXPECT_EQ(bounds.Height, 0);
+    // The release point is recorded but does not join the outline.
+    selection_->End(hiddenWindow_, 100, 120);
+    EXPECT_EQ(selection_->pointCount, 2);
+    EXPECT_EQ(selection_->points[1].x, 100);
+    EXPECT_EQ(selection_->points[1].y, 120);
+    EXPECT_TRUE(PathBounds().Equals(bounds));
+    selection_->Release();
+    EXPECT_EQ(selection_->pen, nullptr);
+    EXPECT_EQ(selection_->path, nullptr);
+}
+
+struct OutlineCase {
+    const char* name;
+    int penWidth;
+    std::vector<POINT> points;  // the press point, then the moves; the release is at the last one
+    int width, height;          // of the snippet: the bounds grown by PenWidth / 2 on every side
+    bool cutsOut;               // whether any pixel of the snapshot shows
+};
+
+TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
+    const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
+    std::vector<POINT> squareTwice = square;
+    squareTwice.insert(squareTwice.end(), square.begin() + 1, square.end());
+    const OutlineCase cases[] = {
+        {"square", 4, square, 64, 64, true},
+        {"square without a pen", 0, square, 60, 60, true},
+        {"square with an odd pen", 5, square, 64, 64, true},
+        {"figure-eight", 4, {{80, 60}, {120, 20}, {120, 100}, {40, 20}, {40, 100}, {80, 60}}, 84, 84, true},
+        {"sharp turn with a wide pen", 12, {{120, 30}, {40, 60}, {120, 90}}, 93, 72, true},
+        {"loop drawn twice", 4, squareTwice, 64, 64, false},
+        {"touching the top-left corner", 4, {{0, 0}, {70, 0}, {0, 50}, {0, 0}}, 74, 54, true},
+        {"touching the bottom-right corner", 4, {{159, 119}, {90, 119}, {159, 60}, {159, 119}}, 74, 63, true},
+        {"click without a move", 4, {{20, 20}}, 5, 4, false},
+    };
+    for (const OutlineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.PenWidth = c.penWidth;
+        Drag(hiddenWindow_, c.points);
+        Gdiplus::Bitmap* image = selection_->ExtractImage();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->GetWidth(), static_cast<UINT>(c.width));
+        ASSERT_EQ(image->GetHeight(), static_cast<UINT>(c.height));
+        LONG left = c.points[0].x, top = c.points[0].y;
+        for (const POINT& point : c.points) {
+            left = std::min(left, point.x);
+            top = std::min(top, point.y);
+        }
+        const int margin = c.penWidth / 2;
+        const PixelTally tally = CheckSnippet(*image, c.points, left - margin, top - margin, c.penWidth, kRed);
+        EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+        EXPECT_EQ(tally.stroke > 0, c.penWidth > 0);
+        EXPECT_EQ(tally.inside > 0, c.cutsOut);
+        if (!c.cutsOut) {
+            // Nothing but white and the red pen, smoothed or not: no pixel of the snapshot.
+            int foreign = 0;
+            for (UINT y = 0; y < image->GetHeight(); ++y)
+                for (UINT x = 0; x < image->GetWidth(); ++x) {
+                    const COLORREF p = PixelOf(*image, x, y);
+                    if (GetRValue(p) != 255 || std::abs(GetGValue(p) - GetBValue(p)) > 1) ++foreign;
+                }
+            EXPECT_EQ(foreign, 0);
+        }
+        delete image;
+    }
+}
+
+TEST_F(FreehandSelectionTest, ClickWithoutAPenGivesABitmapWithoutImage) {
+    Settings.PenWidth = 0;
+    Drag(hiddenWindow_, {{20, 20}});
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(image->GetWidth(), 0u);
+    EXPECT_EQ(image->GetHeight(), 0u);
+    delete image;
+}
+
+TEST_F(FreehandSelectionTest, WithoutASnapshotImageTheResultHasNoImage) {
+    ScreenSnapshot empty;
+    selection_->snapshot = &empty;
+    Drag(hiddenWindow_, {{40, 30}, {100, 30}, {100, 90}});
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 0u);
+    delete image;
+    EXPECT_EQ(PathBounds().X, 40);
+}
+
+TEST_F(FreehandSelectionTest, LaterSettingsChangeTheMarginButNotThePen) {
+    const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
+    Drag(hiddenWindow_, square);
+    const Gdiplus::Rect before = PathBounds();
+    struct Later {
+        int penWidth;
+        COLORREF penColor;
+        int size;
+        int strokeWidth;  // what the snippet must show: the drag's pen, or no outline at all
+    };
+    const Later laterSettings[] = {{4, kRed, 64, 4}, {10, kBlue, 70, 4}, {0, kBlue, 60, 0}};
+    for (const Later& later : laterSettings) {
+        SCOPED_TRACE(later.penWidth);
+        Settings.PenWidth = later.penWidth;
+        Settings.PenColor = later.penColor;
+        Gdiplus::Bitmap* image = selection_->ExtractImage();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->GetWidth(), static_cast<UINT>(later.size));
+        ASSERT_EQ(image->GetHeight(), static_cast<UINT>(later.size));
+        const int margin = later.penWidth / 2;
+        const PixelTally tally = CheckSnippet(*image, square, 40 - margin, 30 - margin, later.strokeWidth, kRed);
+        EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+        EXPECT_EQ(tally.stroke > 0, later.strokeWidth > 0);
+        int red = 0;
+        for (UINT y = 0; y < image->GetHeight(); ++y)
+            for (UINT x = 0; x < image->GetWidth(); ++x) red += PixelOf(*image, x, y) == kRed;
+        EXPECT_EQ(red > 0, later.strokeWidth > 0);
+        delete image;
+        // Each extraction moves the path into the snippet and back.
+        const Gdiplus::Rect after = PathBounds();
+        EXPECT_TRUE(after.Equals(before));
+    }
+}
+
+TEST_F(FreehandSelectionTest, MovesBeyondTheLimitNeitherGrowNorDraw) {
+    PatternWindow window(300, 200, 200, 150);
+    Settings.PenWidth = 3;
+    selection_->Begin(window.handle(), 10, 10);
+    // Zig-zag between x 10 and 50 over the rows 10 to 49.
+    for (int i = 1; i <= 4998; ++i) selection_->Move(window.handle(), 10 + 40 * (i % 2), 10 + i % 40);
+    ASSERT_EQ(selection_->pointCount, 4999);
+    const INT pathPoints = selection_->path->GetPointCount();
+    for (int i = 0; i < 20; ++i) selection_->Move(window.handle(), 120 + 3 * i, 80 + 2 * i);
+    EXPECT_EQ(selection_->pointCount, 4999);
+    EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
+    EXPECT_EQ(CountChanged(ReadClient(window.handle(), 200, 150), 200, 100, 60, 200, 150), 0)
+        << "pixels drawn by moves after the limit";
+
+    selection_->End(window.handle(), 170, 130);
+    EXPECT_EQ(selection_->pointCount, 5000);
+    EXPECT_EQ(selection_->points[4999].x, 170);
+    EXPECT_EQ(selection_->points[4999].y, 130);
+    EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
+    const Gdiplus::Rect bounds = PathBounds();
+    EXPECT_TRUE(bounds.Equals(Gdiplus::Rect(10, 10, 40, 39)));
+}
+
+TEST_F(FreehandSelectionTest, MoveDrawsOnlyItsSegmentUnsmoothed) {
+    PatternWindow window(300, 200, 200, 150);
+    Settings.PenWidth = 5;
+    Settings.PenColor = kBlue;
+    const POINT a = {20, 20}, b = {150, 60}, c = {60, 130};
+    selection_->Begin(window.handle(), a.x, a.y);
+    EXPECT_EQ(CountChanged(ReadClient(window.handle(), 200, 150), 200, 0, 0, 200, 150), 0) << "drawn by Begin";
+
+    selection_->Move(window.handle(), b.x, b.y);
+    {
+        SCOPED_TRACE("first move");
+        ExpectAliasedStroke(ReadClient(window.handle(), 200, 150), 200, {a, b}, 5, kBlue, PatternColor);
+    }
+    InvalidateRect(window.handle(), nullptr, FALSE);
+    UpdateWindow(window.handle());
+    selection_->Move(window.handle(), c.x, c.y);
+    SCOPED_TRACE("second move, after a repaint of the window");
+    ExpectAliasedStroke(ReadClient(window.handle(), 200, 150), 200, {b, c}, 5, kBlue, PatternColor);
+}
+
+TEST_F(FreehandSelectionTest, PaintDrawsTheWholeOutlineUnsmoothed) {
+    Settings.PenWidth = 9;
+    Settings.PenColor = kBlue;
+    // A sharp turn at the second point, where the round join shows.
+    const std::vector<POINT> outline = {{20, 20}, {150, 60}, {30, 70}};
+    selection_->Begin(hiddenWindow_, outline[0].x, outline[0].y);
+    for (size_t i = 1; i < outline.size(); ++i) selection_->Move(hiddenWindow_, outline[i].x, outline[i].y);
+
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = MakeDib(200, 150, &bits);
+    std::fill_n(bits, 200 * 150, 0x00FFFFFFu);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    selection_->Paint(dc);
+    GdiFlush();
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    const std::vector<COLORREF> painted = ColorsOf(bits, 200, 150);
+    DeleteObject(bitmap);
+    ExpectAliasedStroke(painted, 200, OutlineFigure(outline), 9, kBlue, WhiteAt);
+}
+
+}  // namespace

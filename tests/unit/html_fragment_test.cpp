@@ -1,0 +1,153 @@
+// The "HTML Format" text: its header of byte offsets, its fragment, and the block on the real clipboard.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "capture/selection_base.h"
+#include "output/html_fragment.h"
+
+namespace {
+
+std::string Build(const std::string& address, const std::string& path) {
+    const size_t length = BuildHtmlFormat(address.c_str(), path.c_str(), nullptr, 0);
+    std::string text(length + 1, '\x7F');
+    EXPECT_EQ(BuildHtmlFormat(address.c_str(), path.c_str(), &text[0], text.size()), length);
+    EXPECT_EQ(text[length], '\0') << "one NUL ends the text";
+    text.resize(length);
+    return text;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        int extra;
+        if (lead < 0x80) {
+            extra = 0;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+        } else {
+            return false;
+        }
+        for (; extra > 0; --extra)
+            if (++i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+// The header's lines in their order, each number read back; false when the header is malformed.
+bool ReadHeader(const std::string& text, size_t offsets[4]) {
+    const char* names[] = {"StartHTML:", "EndHTML:", "StartFragment:", "EndFragment:"};
+    const std::string version = "Version:0.9\r\n";
+    if (text.compare(0, version.size(), version) != 0) return false;
+    size_t at = version.size();
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = names[i];
+        if (text.compare(at, name.size(), name) != 0) return false;
+        at += name.size();
+        const std::string digits = text.substr(at, 10);
+        if (digits.size() != 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        offsets[i] = std::strtoul(digits.c_str(), nullptr, 10);
+        at += 10;
+        if (text.compare(at, 2, "\r\n") != 0) return false;
+        at += 2;
+    }
+    return true;
+}
+
+TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
+    const std::string longAddress = "http://example.com/" + std::string(1023 - 19, 'a');
+    struct Case {
+        const char* name;
+        std::string address, path, fragment;
+    };
+    const Case cases[] = {
+        {"no address", "", "C:\\users\\fenrik\\Temp\\Fenrik0001.jpg",
+         "<img src=\"file:///C:/users/fenrik/Temp/Fenrik0001.jpg\">"},
+        {"ASCII address", "http://example.com/page", "C:\\Temp\\Fenrik0002.jpg",
+         "<p><a href=\"http://example.com/page\">http://example.com/page</a></p>"
+         "<img src=\"file:///C:/Temp/Fenrik0002.jpg\">"},
+        {"HTML characters", "http://x.example/?q=\"<b>\"&r='1'", "C:\\Temp\\Fenrik0003.jpg",
+         "<p><a href=\"http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;\">"
+         "http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;</a></p>"
+         "<img src=\"file:///C:/Temp/Fenrik0003.jpg\">"},
+        {"non-ASCII address", "http://b\xFC" "cher.example/", "C:\\Temp\\Fenrik0004.jpg",
+         "<p><a href=\"http://b\xC3\xBC" "cher.example/\">http://b\xC3\xBC" "cher.example/</a></p>"
+         "<img src=\"file:///C:/Temp/Fenrik0004.jpg\">"},
+        {"umlauts and blanks in the path", "ftp://example.com/",
+         "C:\\Dokumente und Einstellungen\\J\xF6rg M\xFCller\\Lokale Einstellungen\\Temp\\Fenrik0016.jpg",
+         "<p><a href=\"ftp://example.com/\">ftp://example.com/</a></p>"
+         "<img src=\"file:///C:/Dokumente%20und%20Einstellungen/J%C3%B6rg%20M%C3%BCller/"
+         "Lokale%20Einstellungen/Temp/Fenrik0016.jpg\">"},
+        {"address of 1023 characters", longAddress, "C:\\Temp\\Fenrik0005.jpg",
+         "<p><a href=\"" + longAddress + "\">" + longAddress + "</a></p><img src=\"file:///C:/Temp/Fenrik0005.jpg\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Build(c.address, c.path);
+        size_t offsets[4];
+        ASSERT_TRUE(ReadHeader(text, offsets)) << text;
+        const size_t startHtml = offsets[0], endHtml = offsets[1], startFragment = offsets[2], endFragment = offsets[3];
+        EXPECT_EQ(text.compare(startHtml, 6, "<html>"), 0);
+        EXPECT_EQ(endHtml, text.size());
+        ASSERT_LE(startFragment, endFragment);
+        ASSERT_LE(endFragment, text.size());
+        EXPECT_EQ(text.substr(startFragment, endFragment - startFragment), c.fragment);
+        EXPECT_EQ(text.substr(startHtml), "<html><body><!--StartFragment -->" + c.fragment +
+                                              "<!--EndFragment --></body></html>");
+        EXPECT_TRUE(IsValidUtf8(text));
+    }
+}
+
+TEST(HtmlFragmentTest, WritesNothingIntoABufferThatIsTooSmall) {
+    const size_t length = BuildHtmlFormat("http://example.com/", "C:\\Temp\\Fenrik0001.jpg", nullptr, 0);
+    ASSERT_GT(length, 0u);
+    std::string buffer(length, '#');
+    EXPECT_EQ(BuildHtmlFormat("http://example.com/", "C:\\Temp\\Fenrik0001.jpg", &buffer[0], length), length);
+    EXPECT_EQ(buffer, std::string(length, '#'));
+}
+
+class TestSelection : public SelectionBase {
+public:
+    void Begin(HWND, int32_t, int32_t) override {}
+    void Move(HWND, int32_t, int32_t) override {}
+    void End(HWND, int32_t, int32_t) override {}
+    void Paint(HDC) override {}
+    Gdiplus::Bitmap* ExtractImage() override { return nullptr; }
+};
+
+TEST(HtmlFragmentTest, PutsTheTextWithTheFoundAddressOnTheClipboard) {
+    HWND top = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND edit = CreateWindowExA(0, "edit", "http://example.com/?a=1&b=2", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, top,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    TestSelection selection;
+    selection.targetWindow = edit;
+    const char path[] = "C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
+    ASSERT_TRUE(OpenClipboard(top));
+    EmptyClipboard();
+    selection.PutHtmlFragment(path);
+    CloseClipboard();
+
+    const std::string expected = Build("http://example.com/?a=1&b=2", path);
+    ASSERT_TRUE(OpenClipboard(top));
+    const UINT format = RegisterClipboardFormatA("HTML Format");
+    EXPECT_EQ(EnumClipboardFormats(0), format);
+    HANDLE data = GetClipboardData(format);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(GlobalSize(data), expected.size() + 1);
+    const char* text = static_cast<const char*>(GlobalLock(data));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, expected.size() + 1), expected + '\0');
+    GlobalUnlock(data);
+    EmptyClipboard();
+    CloseClipboard();
+    DestroyWindow(top);
+    EXPECT_NE(expected.find("<a href=\"http://example.com/?a=1&amp;b=2\">"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The address search on real window trees, and the address test on real files and directories.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/selection_base.h"
+#include "output/source_address.h"
+#include "tests/support/address_window_process.h"
+
+namespace {
+
+class TestSelection : public SelectionBase {
+public:
+    void Begin(HWND, int32_t, int32_t) override {}
+    void Move(HWND, int32_t, int32_t) override {}
+    void End(HWND, int32_t, int32_t) override {}
+    void Paint(HDC) override {}
+    Gdiplus::Bitmap* ExtractImage() override { return nullptr; }
+};
+
+// What the search finds from `target`, or "(none)".
+std::string FindFrom(HWND target) {
+    TestSelection selection;
+    selection.targetWindow = target;
+    char buffer[kSourceAddressCapacity];
+    std::fill(buffer, buffer + sizeof buffer, 'x');
+    return selection.FindSourceAddress(buffer, sizeof buffer) ? std::string(buffer) : "(none)";
+}
+
+const char kPlainClass[] = "FenrikTest.Plain";
+// A class whose name merely contains "edit": its text must not count.
+const char kEditBoxClass[] = "EditBox";
+
+// Builds window trees of this thread; every top window is destroyed with the test.
+class WindowTreeTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* name : {kPlainClass, kEditBoxClass}) {
+            WNDCLASSA windowClass = {};
+            windowClass.lpfnWndProc = DefWindowProcA;
+            windowClass.hInstance = GetModuleHandleA(nullptr);
+            windowClass.lpszClassName = name;
+            RegisterClassA(&windowClass);
+        }
+    }
+    void TearDown() override {
+        for (auto it = tops_.rbegin(); it != tops_.rend(); ++it)
+            if (IsWindow(*it)) DestroyWindow(*it);
+    }
+
+    HWND Top(HWND owner = nullptr, DWORD style = WS_OVERLAPPEDWINDOW) {
+        HWND window = CreateWindowExA(0, kPlainClass, "", style, 0, 0, 300, 200, owner, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        tops_.push_back(window);
+        return window;
+    }
+    static HWND Child(HWND parent, const char* className, const char* text = "") {
+        return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    static HWND Container(HWND parent) { return Child(parent, kPlainClass); }
+    static HWND Edit(HWND parent, const char* text) { return Child(parent, "edit", text); }
+    // Stacks siblings so that the first lies at the top of the z-order.
+    static void Stack(std::initializer_list<HWND> siblings) {
+        for (HWND window : siblings)
+            SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    std::vector<HWND> tops_;
+};
+
+TEST_F(WindowTreeTest, ShallowerAddressEditWinsOverDeeperOne) {
+    HWND top = Top();
+    HWND decoy = Child(top, kEditBoxClass, "http://decoy.example/");
+    HWND text = Edit(top, "no address");
+    HWND deepBranch = Container(top);
+    HWND shallowBranch = Container(top);
+    HWND deepEdit = Edit(Container(deepBranch), "http://deep.example/");
+    Edit(shallowBranch, "http://shallow.example/");
+    Stack({decoy, text, deepBranch, shallowBranch});
+    ASSERT_EQ(GetWindow(top, GW_CHILD), decoy);
+    // Depth first would reach the deep edit before the shallow one.
+    EXPECT_EQ(FindFrom(deepEdit), "http://shallow.example/");
+}
+
+TEST_F(WindowTreeTest, SiblingsAndTheirSubtreesAreSearchedFromTheTopOfTheZOrderDown) {
+    HWND top = Top();
+    HWND one = Edit(top, "http://one.example/");
+    HWND two = Edit(top, "ftp://two.example/");
+    Stack({one, two});
+    EXPECT_EQ(FindFrom(top), "http://one.example/");
+    Stack({two, one});
+    EXPECT_EQ(FindFrom(top), "ftp://two.example/");
+
+    HWND otherTop = Top();
+    HWND first = Container(otherTop), second = Container(otherTop);
+    Edit(first, "https://first.example/");
+    Edit(second, "https://second.example/");
+    Stack({first, second});
+    EXPECT_EQ(FindFrom(otherTop), "https://first.example/");
+    Stack({second, first});
+    EXPECT_EQ(FindFrom(otherTop), "https://second.example/");
+}
+
+TEST_F(WindowTreeTest, ClimbsThroughParentsAndTheOwnerOfAPopUp) {
+    HWND owner = Top();
+    Edit(owner, "http://owner.example/");
+    HWND popUp = Top(owner, WS_POPUP);
+    Edit(popUp, "no address");
+    HWND pressed = Container(Container(popUp));
+    EXPECT_EQ(FindFrom(pressed), "http://owner.example/");
+}
+
+TEST_F(WindowTreeTest, FindsTheEditPressedOnButNeverTestsTheTopWindow) {
+    HWND top = Top();
+    HWND edit = Edit(Container(top), "http://pressed.example/");
+    EXPECT_EQ(FindFrom(edit), "http://pressed.example/");
+
+    HWND topEdit = CreateWindowExA(0, "edit", "http://top.example/", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    tops_.push_back(topEdit);
+    EXPECT_EQ(FindFrom(topEdit), "(none)");
+}
+
+TEST_F(WindowTreeTest, SkipsAnEditWhoseTextDoesNotFitTheBuffer) {
+    struct Case {
+        size_t length;
+        bool longTextFound;
+    };
+    const Case cases[] = {{1023, true}, {1024, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string longText = "http://" + std::string(c.length - 7, 'a');
+        HWND top = Top();
+        HWND longEdit = Edit(top, longText.c_str());
+        HWND shortEdit = Edit(top, "http://short.example/");
+        Stack({longEdit, shortEdit});
+        EXPECT_EQ(FindFrom(top), c.longTextFound ? longText : "http://short.example/");
+    }
+}
+
+TEST_F(WindowTreeTest, WindowsBeyondThirtyOneWaitingOnesAreNotSearched) {
+    struct Case {
+        int branches;
+        int branchWithAddress;  // counted from 1 at the top of the z-order
+        const char* expected;
+    };
+    const Case cases[] = {{31, 31, "http://branch.example/"}, {32, 32, "(none)"}, {32, 31, "http://branch.example/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.branches << " branches, address in " << c.branchWithAddress);
+        HWND top = Top();
+        for (int i = 1; i <= c.branches; ++i) {
+            HWND branch = Container(top);
+            SetWindowPos(branch, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (i == c.branchWithAddress) {
+                Edit(branch, "http://branch.example/");
+            } else {
+                Container(branch);
+            }
+        }
+        EXPECT_EQ(FindFrom(top), c.expected);
+    }
+}
+
+TEST_F(WindowTreeTest, NoTargetOrADestroyedOneGivesNoAddress) {
+    EXPECT_EQ(FindFrom(nullptr), "(none)");
+    HWND top = Top();
+    HWND edit = Edit(top, "http://gone.example/");
+    DestroyWindow(top);
+    EXPECT_EQ(FindFrom(edit), "(none)");
+    EXPECT_EQ(FindFrom(top), "(none)");
+}
+
+TEST(SourceAddressTest, LooksLikeAddress) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string directory = temp;
+    const std::string file = directory + "FenrikAddressTest.txt";
+    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    CloseHandle(handle);
+
+    struct Case {
+        std::string text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"http://example.com/", true},
+        {"https://example.com/", true},
+        {"ftp://example.com/", true},
+        {"HTTP://example.com/", false},
+        {"Https://example.com/", false},
+        {" http://example.com/", false},
+        {"www.example.com", false},
+        {file, true},
+        {directory, true},
+        {".", true},
+        {directory + "FenrikMissing.txt", false},
+        {"\\\\fenrik-test-server\\share\\file.txt", false},
+        {"//fenrik-test-server/share", false},
+        // These name the existing directory through the device namespace: no address all the same.
+        {"\\\\?\\" + directory, false},
+        {"\\??\\" + directory, false},
+        {"\\\\.\\C:\\", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LooksLikeAddress(c.text.c_str()), c.expected) << '"' << c.text << '"';
+    DeleteFileA(file.c_str());
+}
+
+TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
+    AddressWindowProcess hung;
+    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, "http://hung.example/"));
+    DWORD_PTR length = 0;
+    ASSERT_FALSE(SendMessageTimeoutW(hung.edit(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 200, &length))
+        << "the helper must not answer";
+
+    HWND clipboardOwner = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                          GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(OpenClipboard(clipboardOwner));
+    EmptyClipboard();
+    TestSelection selection;
+    selection.targetWindow = hung.edit();
+    const DWORD start = GetTickCount();
+    selection.PutHtmlFragment("C:\\Temp\\Fenrik0001.jpg");
+    const DWORD elapsed = GetTickCount() - start;
+    CloseClipboard();
+    // A guard against a copy that waits for the hung program, not a measure of speed.
+    EXPECT_LT(elapsed, 3000u);
+
+    ASSERT_TRUE(OpenClipboard(clipboardOwner));
+    HANDLE data = GetClipboardData(RegisterClipboardFormatA("HTML Format"));
+    ASSERT_NE(data, nullptr);
+    const std::string text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+    CloseClipboard();
+    DestroyWindow(clipboardOwner);
+    EXPECT_EQ(text.find("<a "), std::string::npos) << text;
+    EXPECT_NE(text.find("<img src=\"file:///C:/Temp/Fenrik0001.jpg\">"), std::string::npos) << text;
+}
+
+}  // namespace
