@@ -6,6 +6,7 @@
 
 #include "capture/selection_base.h"
 #include "output/html_fragment.h"
+#include "tests/support/images.h"
 
 namespace {
 
@@ -111,21 +112,12 @@ TEST(HtmlFragmentTest, WritesNothingIntoABufferThatIsTooSmall) {
     EXPECT_EQ(buffer, std::string(length, '#'));
 }
 
-class TestSelection : public SelectionBase {
-public:
-    void Begin(HWND, int32_t, int32_t) override {}
-    void Move(HWND, int32_t, int32_t) override {}
-    void End(HWND, int32_t, int32_t) override {}
-    void Paint(HDC) override {}
-    Gdiplus::Bitmap* ExtractImage() override { return nullptr; }
-};
-
 TEST(HtmlFragmentTest, PutsTheTextWithTheFoundAddressOnTheClipboard) {
     HWND top = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
     HWND edit = CreateWindowExA(0, "edit", "http://example.com/?a=1&b=2", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, top,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-    TestSelection selection;
+    FixedSelection selection;
     selection.targetWindow = edit;
     const char path[] = "C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
     ASSERT_TRUE(OpenClipboard(top));

@@ -7,21 +7,13 @@
 #include "capture/selection_base.h"
 #include "output/source_address.h"
 #include "tests/support/address_window_process.h"
+#include "tests/support/images.h"
 
 namespace {
 
-class TestSelection : public SelectionBase {
-public:
-    void Begin(HWND, int32_t, int32_t) override {}
-    void Move(HWND, int32_t, int32_t) override {}
-    void End(HWND, int32_t, int32_t) override {}
-    void Paint(HDC) override {}
-    Gdiplus::Bitmap* ExtractImage() override { return nullptr; }
-};
-
 // What the search finds from `target`, or "(none)".
 std::string FindFrom(HWND target) {
-    TestSelection selection;
+    FixedSelection selection;
     selection.targetWindow = target;
     char buffer[kSourceAddressCapacity];
     std::fill(buffer, buffer + sizeof buffer, 'x');
@@ -220,7 +212,7 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
                                           GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(OpenClipboard(clipboardOwner));
     EmptyClipboard();
-    TestSelection selection;
+    FixedSelection selection;
     selection.targetWindow = hung.edit();
     const DWORD start = GetTickCount();
     selection.PutHtmlFragment("C:\\Temp\\Fenrik0001.jpg");
