@@ -12,8 +12,19 @@ void ScreenSnapshot::Release() {
 
 bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h) {
     Release();
+    // A 32-bit top-down DIB section rather than a compatible bitmap, so that each capture's GDI+
+    // bitmap can be made over its pixels instead of as a copy of them: the copy took about 10 ms at
+    // 1920x1080 and 4 bytes per screen pixel.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
     HDC windowDc = GetDC(window);
-    bitmap = CreateCompatibleBitmap(windowDc, w, h);
+    bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     ReleaseDC(window, windowDc);
     width = w;
     height = h;
@@ -32,8 +43,17 @@ void ScreenSnapshot::Grab() {
     DeleteDC(memoryDc);
     ReleaseDC(nullptr, screenDc);
 
+    // The GDI+ bitmap reads the pixels straight from the section's memory: the copy must be done.
+    GdiFlush();
     delete image;
-    image = GdipNew<Gdiplus::Bitmap>(bitmap, static_cast<HPALETTE>(nullptr));
+    DIBSECTION section;
+    if (bitmap && GetObjectA(bitmap, sizeof section, &section) == sizeof section && section.dsBm.bmBits) {
+        image = GdipNew<Gdiplus::Bitmap>(width, height, section.dsBm.bmWidthBytes, PixelFormat32bppRGB,
+                                         static_cast<BYTE*>(section.dsBm.bmBits));
+    } else {
+        // Without pixels the bitmap's creation fails, and its wrapper records that.
+        image = GdipNew<Gdiplus::Bitmap>(bitmap, static_cast<HPALETTE>(nullptr));
+    }
 }
 
 void ScreenSnapshot::Draw(HDC dc) {

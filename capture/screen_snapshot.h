@@ -1,4 +1,4 @@
-// The frozen picture of the primary screen: a screen-compatible GDI bitmap and a GDI+ bitmap made from it.
+// The frozen picture of the primary screen: a 32-bit GDI bitmap and a GDI+ bitmap over its pixels.
 #pragma once
 
 #include <windows.h>
@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct ScreenSnapshot {
-    HBITMAP bitmap = nullptr;
-    Gdiplus::Bitmap* image = nullptr;
+    HBITMAP bitmap = nullptr;          // a DIB section of width x height
+    Gdiplus::Bitmap* image = nullptr;  // shows the pixels of `bitmap`; deleted before it
     int32_t width = 0;
     int32_t height = 0;
 
