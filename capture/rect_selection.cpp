@@ -171,21 +171,50 @@ Gdiplus::Bitmap* RectSelection::ExtractImage() {
     const int32_t p = Settings.PenWidth;
     const Gdiplus::Rect source(selected.X - p, selected.Y - p, selected.Width + 2 * p, selected.Height + 2 * p);
 
-    // The frame is filled as the margin's area rather than stroked with an inset pen: Wine's GDI+
-    // ignores PenAlignmentInset and would centre the stroke on the outline.
-    Gdiplus::SolidBrush frameBrush{Gdiplus::Color(ArgbFromColorref(Settings.PenColor))};
     Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
     Gdiplus::Graphics pictureGraphics(picture);
     auto* result = GdipNew<Gdiplus::Bitmap>(source.Width, source.Height, &pictureGraphics);
     if (!result) return nullptr;
-    {
-        Gdiplus::Graphics graphics(result);
-        DrawImageArea(graphics, picture, 0, 0, source);
-        if (p != 0) {
-            Gdiplus::Region margin(Gdiplus::Rect(0, 0, source.Width, source.Height));
-            margin.Exclude(Gdiplus::Rect(p, p, selected.Width, selected.Height));
-            graphics.FillRegion(&frameBrush, &margin);
+    // Drawing the opaque area onto the new bitmap copies its pixels, and the frame fills the margin
+    // (a fill, as Wine's GDI+ ignores PenAlignmentInset and would centre a stroke on the outline).
+    // Written straight into the result's pixels they are the same; drawn through GDI+, Wine blends
+    // them one by one, about 45 ms for 1000 x 600 pixels. A result whose creation failed can't be
+    // locked, and keeps the failure recorded.
+    WriteFramedArea(*result, picture, source, p);
+    return result;
+}
+
+void RectSelection::WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
+                                    int32_t p) {
+    const Gdiplus::Rect all(0, 0, source.Width, source.Height);
+    Gdiplus::BitmapData out;
+    if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
+                        &out) != Gdiplus::Ok)
+        return;
+    Gdiplus::Rect onPicture = source;
+    Gdiplus::BitmapData in = {};
+    const bool readable =
+        picture &&
+        onPicture.Intersect(Gdiplus::Rect(0, 0, static_cast<INT>(picture->GetWidth()),
+                                          static_cast<INT>(picture->GetHeight()))) &&
+        picture->LockBits(&onPicture, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &in) == Gdiplus::Ok;
+    auto rowOf = [](const Gdiplus::BitmapData& data, INT y) {
+        return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+    };
+    const uint32_t frame = ArgbFromColorref(Settings.PenColor);
+    for (INT y = 0; y < source.Height; ++y) {
+        uint32_t* row = rowOf(out, y);
+        const INT pictureY = source.Y + y - onPicture.Y;
+        const uint32_t* from = readable && pictureY >= 0 && pictureY < onPicture.Height ? rowOf(in, pictureY) : nullptr;
+        for (INT x = 0; x < source.Width; ++x) {
+            if (p != 0 && (x < p || y < p || x >= source.Width - p || y >= source.Height - p)) {
+                row[x] = frame;
+            } else {
+                const INT pictureX = source.X + x - onPicture.X;
+                if (from && pictureX >= 0 && pictureX < onPicture.Width) row[x] = 0xFF000000u | from[pictureX];
+            }
         }
     }
-    return result;
+    if (readable) picture->UnlockBits(&in);
+    result.UnlockBits(&out);
 }

@@ -29,6 +29,10 @@ private:
     size_t tintedSize = 0;
 
     void FreeTintedCopy();
+    // Writes the snippet into `result`: the area `source` of `picture` where the two overlap, and
+    // the pen colour on the margin of `p` pixels around the selected rectangle.
+    static void WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
+                                int32_t p);
     // Draws each of the areas from the same area of `image`, at the same place.
     static void DrawAreasFrom(Gdiplus::Graphics& graphics, const Gdiplus::Rect* areas, int count,
                               Gdiplus::Bitmap* image);
