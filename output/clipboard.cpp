@@ -16,11 +16,34 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Draws the image's pixels at (0, 0) of the device context, one image pixel on one device pixel
+// whatever the image's resolution, as composited onto black: premultiplied colours are that. Drawn
+// through a GDI+ cached bitmap they are the same, but under Wine the cached bitmap is a full copy
+// and its drawing a second conversion (about 15 ms for 1000 x 600 pixels); GDI converts them to
+// the device format once.
+void DrawPixels(HDC dc, Gdiplus::Bitmap* image, INT width, INT height) {
+    const Gdiplus::Rect area(0, 0, width, height);
+    Gdiplus::BitmapData pixels;
+    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok) return;
+    // A DIB's rows run from the bottom up unless its height is negative; GDI+ may deliver either order.
+    const BYTE* first = static_cast<const BYTE*>(pixels.Scan0);
+    if (pixels.Stride < 0) first += static_cast<ptrdiff_t>(height - 1) * pixels.Stride;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = std::abs(pixels.Stride) / 4;
+    info.bmiHeader.biHeight = pixels.Stride < 0 ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, first, &info, DIB_RGB_COLORS);
+    image->UnlockBits(&pixels);
+}
+
 }  // namespace
 
-size_t DibBlockSize(const Gdiplus::BitmapData& rows) {
-    return kDibHeaderSize + static_cast<size_t>(std::abs(rows.Stride)) * rows.Height;
-}
+size_t DibRowLength(UINT width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
+
+size_t DibBlockSize(const Gdiplus::BitmapData& rows) { return kDibHeaderSize + DibRowLength(rows.Width) * rows.Height; }
 
 void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows) {
     PutLittleEndian(block + 0, kDibHeaderSize, 4);
@@ -29,10 +52,16 @@ void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows) {
     PutLittleEndian(block + 12, 1, 2);
     PutLittleEndian(block + 14, 24, 2);
     PutLittleEndian(block + 16, BI_RGB, 4);
-    const size_t rowLength = static_cast<size_t>(std::abs(rows.Stride));
+    const size_t rowLength = DibRowLength(rows.Width);
+    const bool packed = rows.PixelFormat == PixelFormat24bppRGB;
     for (UINT r = 0; r < rows.Height; ++r) {
         const uint8_t* from = static_cast<const uint8_t*>(rows.Scan0) + static_cast<ptrdiff_t>(r) * rows.Stride;
-        std::memcpy(block + kDibHeaderSize + (rows.Height - 1 - r) * rowLength, from, rowLength);
+        uint8_t* to = block + kDibHeaderSize + (rows.Height - 1 - r) * rowLength;
+        if (packed) {
+            std::memcpy(to, from, rowLength);
+        } else {
+            for (UINT x = 0; x < rows.Width; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+        }
     }
 }
 
@@ -49,13 +78,7 @@ void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
         return;
     }
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    {
-        // A cached bitmap is drawn one image pixel on one device pixel, whatever the image's resolution;
-        // GDI+ converts the pixels to the device format on the way.
-        Gdiplus::Graphics graphics(memoryDc);
-        Gdiplus::CachedBitmap cached(image, &graphics);
-        graphics.DrawCachedBitmap(&cached, 0, 0);
-    }
+    DrawPixels(memoryDc, image, width, height);
     SetClipboardData(CF_BITMAP, bitmap);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
@@ -63,8 +86,10 @@ void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
 
 void PutClipboardDib(Gdiplus::Bitmap* image) {
     const Gdiplus::Rect area(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+    // The colours of 24-bit rows, delivered as 32-bit ones and packed in WriteDibBlock: under Wine,
+    // GDI+ converts to 24 bits pixel by pixel, about 10 ms for 1000 x 600 pixels.
     Gdiplus::BitmapData rows;
-    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &rows) != Gdiplus::Ok) return;
+    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &rows) != Gdiplus::Ok) return;
     const size_t size = DibBlockSize(rows);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     void* bytes = block ? GlobalLock(block) : nullptr;
