@@ -1,7 +1,15 @@
 // Screen snapshot: one screen-sized bitmap made at start-up, refilled by every capture.
 #include "capture/screen_snapshot.h"
 
+#include <algorithm>
+
 #include "capture/gdiplus_helpers.h"
+
+namespace {
+
+constexpr int32_t kBandRows = 64;
+
+}  // namespace
 
 void ScreenSnapshot::Release() {
     delete image;
@@ -38,7 +46,10 @@ void ScreenSnapshot::Grab() {
     HDC screenDc = GetDC(nullptr);
     HDC memoryDc = CreateCompatibleDC(screenDc);
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    BitBlt(memoryDc, 0, 0, width, height, screenDc, 0, 0, SRCCOPY);
+    // In bands of rows: for the time of the call Wine holds the area twice more, as an X image and
+    // converted (8 bytes per pixel, 16 MB at 1920x1080); bands keep that small and take no longer.
+    for (int32_t top = 0; top < height; top += kBandRows)
+        BitBlt(memoryDc, 0, top, width, std::min(kBandRows, height - top), screenDc, 0, top, SRCCOPY);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
     ReleaseDC(nullptr, screenDc);
