@@ -20,6 +20,7 @@ results=$(mktemp -d)
 for size in "${sizes[@]}"; do
   echo "bench: $size"
   # A prefix of its own, so that a test run in the same build tree keeps its own.
+  mkdir -p "$build/bench"
   wine_env_start "$build/bench" "$size"
   wine "$build/bin/fenrik_bench.exe" "$(winepath -w "$results/$size.md")" "$repetitions"
   wine_env_stop
