@@ -33,21 +33,11 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(app));
         app->captureWindow = window;
         return 1;
-    case WM_CREATE:
-        PostMessageA(window, WM_APP_INIT, 0, 0);
-        return 0;
-    case WM_DESTROY:
-        app->OnDestroy();
-        return 0;
-    case WM_PAINT:
-        app->OnPaint();
-        return 0;
-    case WM_CANCELMODE:
-        app->CancelCapture();
-        return 0;
-    case WM_SETCURSOR:
-        app->UpdateCursor();
-        return 0;
+    case WM_CREATE: PostMessageA(window, WM_APP_INIT, 0, 0); return 0;
+    case WM_DESTROY: app->OnDestroy(); return 0;
+    case WM_PAINT: app->OnPaint(); return 0;
+    case WM_CANCELMODE: app->CancelCapture(); return 0;
+    case WM_SETCURSOR: app->UpdateCursor(); return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) app->CancelCapture();
         if (wParam == VK_SHIFT) app->UpdateCursor();
@@ -55,24 +45,12 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:
         if (wParam == VK_SHIFT) app->UpdateCursor();
         return 0;
-    case WM_COMMAND:
-        app->OnCommand(LOWORD(wParam));
-        return 0;
-    case WM_INITMENUPOPUP:
-        app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        app->OnMouseMove(x, y);
-        return 0;
-    case WM_LBUTTONDOWN:
-        app->OnButtonDown(x, y);
-        return 0;
-    case WM_LBUTTONUP:
-        app->OnButtonUp(x, y);
-        return 0;
-    case WM_HOTKEY:
-        app->StartCapture();
-        return 0;
+    case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
+    case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_MOUSEMOVE: app->OnMouseMove(x, y); return 0;
+    case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
+    case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
+    case WM_HOTKEY: app->StartCapture(); return 0;
     case WM_APP_INIT:
         if (app->CompleteStartup()) return 0;
         MessageBoxA(window, "Out of resources.", "Fenrik", MB_ICONERROR);
@@ -120,8 +98,8 @@ bool CaptureWnd::CreateWindows(HINSTANCE instance) {
     LoadSettings();
     taskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     ownerWindow = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, this);
-    captureWindow = CreateWindowExA(0, kCaptureClassName, "Fenrik", WS_POPUP, 0, 0, 1, 1, ownerWindow,
-                                    nullptr, instance, this);
+    captureWindow =
+        CreateWindowExA(0, kCaptureClassName, "Fenrik", WS_POPUP, 0, 0, 1, 1, ownerWindow, nullptr, instance, this);
     return captureWindow != nullptr;
 }
 
@@ -234,18 +212,10 @@ void CaptureWnd::OnCommand(WORD id) {
         RegisterCaptureHotKey();
         break;
     }
-    case ID_ABOUT:
-        DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc, 0);
-        break;
-    case ID_EXIT:
-        DestroyWindow(ownerWindow);
-        break;
-    case ID_SAVE_AS:
-        ShowSaveAsDialog();
-        break;
-    case ID_CAPTURE_NOW:
-        StartCapture();
-        break;
+    case ID_ABOUT: DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc, 0); break;
+    case ID_EXIT: DestroyWindow(ownerWindow); break;
+    case ID_SAVE_AS: ShowSaveAsDialog(); break;
+    case ID_CAPTURE_NOW: StartCapture(); break;
     }
 }
 

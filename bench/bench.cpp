@@ -179,9 +179,10 @@ void MeasureBaselines(int width, int height) {
         }));
     Add("  platform: GDI+ bitmap over the DIB section's bits", Median([&] {
             Gdiplus::Bitmap* image = nullptr;
-            const double ms =
-                Time([&] { image = GdipNew<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppRGB,
-                                                            static_cast<BYTE*>(bits)); });
+            const double ms = Time([&] {
+                image =
+                    GdipNew<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
+            });
             delete image;
             return ms;
         }));
@@ -222,10 +223,12 @@ void MeasureSnapshotAndSelections(HWND window, ScreenSnapshot& snapshot, RectSel
                               }));
     Target("reference", false, false);
     int step = 0;
-    const double move1 = Add("rectangle Move, 1-pixel step", Median([&] {
-                                 const int x = 700 + (++step % 2);
-                                 return Time([&] { rect.Move(window, x, 500); });
-                             }, 4 * repetitions));
+    const double move1 = Add("rectangle Move, 1-pixel step", Median(
+                                                                 [&] {
+                                                                     const int x = 700 + (++step % 2);
+                                                                     return Time([&] { rect.Move(window, x, 500); });
+                                                                 },
+                                                                 4 * repetitions));
     Target("<= 1% of Redraw (" + Format("%.3f", redraw / 100) + " ms)", true, move1 <= redraw / 100);
     Add("rectangle Move, 100-pixel step", Median([&] {
             const int x = 700 + 100 * (++step % 2);
@@ -273,9 +276,9 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection) {
     GetTempPathA(MAX_PATH, folder);
     const std::string jpegPath = std::string(folder) + "fenrik-bench.jpg";
 
-    const double jpeg = Add(prefix + "JPEG write", Median([&] {
-                                return made ? Time([&] { SaveTempJpeg(image, jpegPath.c_str()); }) : kNotMeasured;
-                            }));
+    const double jpeg =
+        Add(prefix + "JPEG write",
+            Median([&] { return made ? Time([&] { SaveTempJpeg(image, jpegPath.c_str()); }) : kNotMeasured; }));
     const double open = Add(prefix + "OpenClipboard + EmptyClipboard + CloseClipboard", Median([&] {
                                 return Time([&] {
                                     if (OpenClipboard(window)) {
@@ -300,20 +303,17 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection) {
     Add(prefix + "CF_DIB", timedOnClipboard([&] { PutClipboardDib(image); }));
     delete image;
 
-    const double whole = Add(prefix + "the whole copy", Median([&] {
-                                 return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured;
-                             }));
+    const double whole =
+        Add(prefix + "the whole copy",
+            Median([&] { return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured; }));
     const bool measured = whole >= 0 && jpeg >= 0;
     Add(prefix + "the whole copy without its JPEG write", measured ? whole - jpeg : kNotMeasured);
     Target("<= 1 x JPEG write (" + Format("%.2f", jpeg) + " ms)", measured, whole - jpeg <= jpeg);
 }
 
 void MeasureSaves(SelectionBase& selection) {
-    static const char* const kTypes[][2] = {{"image/bmp", "bmp"},
-                                            {"image/jpeg", "jpg"},
-                                            {"image/gif", "gif"},
-                                            {"image/tiff", "tif"},
-                                            {"image/png", "png"}};
+    static const char* const kTypes[][2] = {
+        {"image/bmp", "bmp"}, {"image/jpeg", "jpg"}, {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/png", "png"}};
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     for (const auto& type : kTypes) {

@@ -9,7 +9,7 @@ public:
 
     POINT points[kMaxPoints] = {};
     int32_t pointCount = 0;
-    Gdiplus::Pen* pen = nullptr;           // owned; made at Begin
+    Gdiplus::Pen* pen = nullptr;            // owned; made at Begin
     Gdiplus::GraphicsPath* path = nullptr;  // owned; the open outline in screen coordinates
 
     void Release() override;

@@ -27,8 +27,8 @@ inline Gdiplus::ARGB ArgbFromColorref(uint32_t color) {
 // the ratio of the target's resolution to the image's.
 inline void DrawImageArea(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int32_t x, int32_t y,
                           const Gdiplus::Rect& source) {
-    graphics.DrawImage(image, Gdiplus::Rect(x, y, source.Width, source.Height), source.X, source.Y,
-                       source.Width, source.Height, Gdiplus::UnitPixel);
+    graphics.DrawImage(image, Gdiplus::Rect(x, y, source.Width, source.Height), source.X, source.Y, source.Width,
+                       source.Height, Gdiplus::UnitPixel);
 }
 
 // Draws the area `source` of `bitmap` with its top-left pixel at (x, y), one pixel on one pixel,
@@ -40,8 +40,8 @@ inline void DrawBitmapArea(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* bitmap,
                            const Gdiplus::Rect& source) {
     if (!bitmap) return;
     Gdiplus::Rect area = source;
-    if (!area.Intersect(Gdiplus::Rect(0, 0, static_cast<INT>(bitmap->GetWidth()),
-                                      static_cast<INT>(bitmap->GetHeight()))))
+    if (!area.Intersect(
+            Gdiplus::Rect(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()))))
         return;
     const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
     Gdiplus::BitmapData pixels;

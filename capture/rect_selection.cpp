@@ -118,9 +118,9 @@ void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     tintedPixels = TakeMemory(tintedSize);
     if (!tintedPixels) return;
     if (WriteTintedPixels(*picture, width, height, tintedPixels)) {
-        tintedCopy = GdipNew<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
-                                              static_cast<INT>(TintedStride(width)), PixelFormat16bppRGB565,
-                                              tintedPixels);
+        tintedCopy =
+            GdipNew<Gdiplus::Bitmap>(static_cast<INT>(width), static_cast<INT>(height),
+                                     static_cast<INT>(TintedStride(width)), PixelFormat16bppRGB565, tintedPixels);
     }
     if (!tintedCopy || tintedCopy->GetLastStatus() != Gdiplus::Ok) {
         FreeTintedCopy();

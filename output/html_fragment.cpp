@@ -55,8 +55,8 @@ public:
         Put(path[0] == '\\' && path[1] == '\\' ? "file:" : "file:///");
         for (; *path; ++path) {
             const unsigned char c = static_cast<unsigned char>(*path);
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                               c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
             if (c == '\\') {
                 Put('/');
             } else if (plain) {

@@ -138,9 +138,7 @@ int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
     return -1;
 }
 
-bool ImageHasPixels(Gdiplus::Image* image) {
-    return image && image->GetWidth() > 0 && image->GetHeight() > 0;
-}
+bool ImageHasPixels(Gdiplus::Image* image) { return image && image->GetWidth() > 0 && image->GetHeight() > 0; }
 
 bool MakeTempJpegPath(char* buffer, int capacity) {
     buffer[0] = '\0';

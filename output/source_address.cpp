@@ -13,9 +13,7 @@ constexpr UINT kQueryTimeout = 300;
 // One slot stays free to tell a full ring from an empty one: at most 31 windows wait.
 constexpr int kQueueSize = 32;
 
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -109,12 +109,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         case IDOK:
             if (self->ApplyChanges(dialog)) EndDialog(dialog, 1);
             break;
-        case IDCANCEL:
-            EndDialog(dialog, 2);
-            break;
-        case IDC_PEN_COLOR:
-            self->PickColor(dialog);
-            break;
+        case IDCANCEL: EndDialog(dialog, 2); break;
+        case IDC_PEN_COLOR: self->PickColor(dialog); break;
         }
         return TRUE;
     }
@@ -123,8 +119,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 1);
         return FALSE;

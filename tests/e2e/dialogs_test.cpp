@@ -17,7 +17,9 @@
 namespace {
 
 const char kSettingsCaption[] = "Fenrik Einstellungen";
-const char kAboutCaption[] = "\xDC" "ber Fenrik";
+const char kAboutCaption[] =
+    "\xDC"
+    "ber Fenrik";
 
 std::string TextOf(HWND window) {
     char text[256] = {};

@@ -56,10 +56,12 @@ protected:
         return true;
     }
     bool CursorBecomes(POINT hotSpot) {
-        return WaitUntil([&] {
-            POINT now;
-            return XCursorHotSpot(&now) && SamePoint(now, hotSpot);
-        }, 3000);
+        return WaitUntil(
+            [&] {
+                POINT now;
+                return XCursorHotSpot(&now) && SamePoint(now, hotSpot);
+            },
+            3000);
     }
     bool CursorStays(POINT hotSpot) {
         PumpMessages(300);

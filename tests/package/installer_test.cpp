@@ -56,8 +56,7 @@ std::string LinkTarget(const std::string& linkPath) {
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         std::wstring widePath(linkPath.begin(), linkPath.end());
         char path[MAX_PATH] = "";
-        if (SUCCEEDED(file->Load(widePath.c_str(), STGM_READ)) &&
-            SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+        if (SUCCEEDED(file->Load(widePath.c_str(), STGM_READ)) && SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
             target = path;
         file->Release();
     }

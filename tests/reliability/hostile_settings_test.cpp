@@ -47,7 +47,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD, Dword(0x80000000)},
       {"HotKey", REG_DWORD, Dword(0xFFFFFFFF)},
       {"SelectMode", REG_DWORD, Dword(0x80000000)}},
-     0, RGB(255, 255, 255), true, true},
+     0,
+     RGB(255, 255, 255),
+     true,
+     true},
     {"JustAboveTheRange",
      {{"PenWidth", REG_DWORD, Dword(101)},
       {"PenColor", REG_DWORD, Dword(0xFF00FF00)},
@@ -55,7 +58,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD, Dword(101)},
       {"HotKey", REG_DWORD, Dword(0)},
       {"SelectMode", REG_DWORD, Dword(3)}},
-     100, RGB(0, 255, 0), true, false},
+     100,
+     RGB(0, 255, 0),
+     true,
+     false},
     {"HighestNumbers",
      {{"PenWidth", REG_DWORD, Dword(0x7FFFFFFF)},
       {"PenColor", REG_DWORD, Dword(0x12345678)},
@@ -63,7 +69,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD, Dword(0xFFFFFFFF)},
       {"HotKey", REG_DWORD, Dword(0x0000FFFF)},
       {"SelectMode", REG_DWORD, Dword(0xFFFFFFFF)}},
-     100, RGB(0x78, 0x56, 0x34), true, true},
+     100,
+     RGB(0x78, 0x56, 0x34),
+     true,
+     true},
     {"Texts",
      {{"PenWidth", REG_SZ, Text("7")},
       {"PenColor", REG_EXPAND_SZ, Text("255")},
@@ -71,7 +80,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD_BIG_ENDIAN, Dword(0x32000000)},
       {"HotKey", REG_NONE, Dword(0x7B)},
       {"SelectMode", REG_SZ, Text("2")}},
-     4, RGB(255, 0, 0), true, true},
+     4,
+     RGB(255, 0, 0),
+     true,
+     true},
     {"RawBytes",
      {{"PenWidth", REG_BINARY, Dword(7)},
       {"PenColor", REG_BINARY, Dword(0x00FF0000)},
@@ -79,7 +91,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_BINARY, Dword(5)},
       {"HotKey", REG_BINARY, Dword(0x7B)},
       {"SelectMode", REG_BINARY, Dword(2)}},
-     4, RGB(255, 0, 0), true, true},
+     4,
+     RGB(255, 0, 0),
+     true,
+     true},
     {"SixtyFourBitNumbers",
      {{"PenWidth", REG_QWORD, {7, 0, 0, 0, 0, 0, 0, 0}},
       {"PenColor", REG_QWORD, {0, 0, 0xFF, 0, 0, 0, 0, 0}},
@@ -87,7 +102,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_QWORD, {5, 0, 0, 0, 0, 0, 0, 0}},
       {"HotKey", REG_QWORD, {0x7B, 0, 0, 0, 0, 0, 0, 0}},
       {"SelectMode", REG_QWORD, {2, 0, 0, 0, 0, 0, 0, 0}}},
-     4, RGB(255, 0, 0), true, true},
+     4,
+     RGB(255, 0, 0),
+     true,
+     true},
     {"ShortNumbers",
      {{"PenWidth", REG_DWORD, {6, 0}},
       {"PenColor", REG_DWORD, {0xFF, 0xFF}},
@@ -95,7 +113,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD, {50, 0}},
       {"HotKey", REG_DWORD, {0x7A, 0}},
       {"SelectMode", REG_DWORD, {2, 0}}},
-     6, RGB(255, 255, 0), false, false},
+     6,
+     RGB(255, 255, 0),
+     false,
+     false},
     {"EmptyNumbers",
      {{"PenWidth", REG_DWORD, {}},
       {"PenColor", REG_DWORD, {}},
@@ -103,7 +124,10 @@ const HostileCase kCases[] = {
       {"JpegQuality", REG_DWORD, {}},
       {"HotKey", REG_DWORD, {}},
       {"SelectMode", REG_DWORD, {}}},
-     0, RGB(0, 0, 0), true, false},
+     0,
+     RGB(0, 0, 0),
+     true,
+     false},
 };
 
 // Press (100, 100), release (299, 199): 200 x 100 pixels framed by the pen, over the pattern.
@@ -139,7 +163,8 @@ TEST_P(HostileSettingsTest, TheToolStartsAndSnipsWithWhatLoadingMakesOfThem) {
     for (int y = 0; y < dib.height; ++y)
         for (int x = 0; x < dib.width; ++x) {
             const bool frame = x < p || y < p || x >= 200 + p || y >= 100 + p;
-            const COLORREF expected = frame ? c.penColor : PatternColor(100 - p + x - kPatternX, 100 - p + y - kPatternY);
+            const COLORREF expected =
+                frame ? c.penColor : PatternColor(100 - p + x - kPatternX, 100 - p + y - kPatternY);
             if (dib.at(x, y) != expected) ++mismatches;
         }
     EXPECT_EQ(mismatches, 0);

@@ -22,7 +22,9 @@ constexpr int kPatternX = 60, kPatternY = 60;
 // box's corners first, pausing at each so that none is merged into a later move, then wanders
 // inside the box, never twice on one point in a row, and ends at the bottom-right corner.
 std::string LongDrag(bool withShift) {
-    auto moveTo = [](LONG x, LONG y) { return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    auto moveTo = [](LONG x, LONG y) {
+        return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
     std::string script;
     if (withShift) script += "keydown Shift_L sleep 0.05\n";
     script += moveTo(kBox.left, kBox.top) + "sleep 0.05 mousedown 1 sleep 0.05\n";

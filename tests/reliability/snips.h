@@ -7,7 +7,6 @@
 
 #include <vector>
 
-
 // The rectangle and the loop that the reliability tests snip, over the pattern window they show.
 constexpr RECT kSnipArea = {100, 100, 400, 300};
 

@@ -29,8 +29,7 @@ Pixels PixelsOf(Gdiplus::Bitmap* bitmap) {
     Pixels pixels;
     const Gdiplus::Rect area(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()));
     Gdiplus::BitmapData data;
-    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok)
-        return pixels;
+    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return pixels;
     pixels.width = area.Width;
     pixels.height = area.Height;
     for (int y = 0; y < area.Height; ++y) {
@@ -69,10 +68,8 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
         if (bitmap) bitmap->SetResolution(dpi, dpi);
         return bitmap;
     }
-    case NoImage:
-        return nullptr;
-    case FailedImage:
-        return GdipNew<Gdiplus::Bitmap>(0, 0, PixelFormat32bppPARGB);
+    case NoImage: return nullptr;
+    case FailedImage: return GdipNew<Gdiplus::Bitmap>(0, 0, PixelFormat32bppPARGB);
     }
     return nullptr;
 }

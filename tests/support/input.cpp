@@ -131,8 +131,7 @@ bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
 
 bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
     std::vector<POINT> points;
-    for (int i = 0; i <= steps; ++i)
-        points.push_back(POINT{x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps});
+    for (int i = 0; i <= steps; ++i) points.push_back(POINT{x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps});
     return XDragPath(points.data(), static_cast<int>(points.size()), withShift);
 }
 
@@ -147,9 +146,7 @@ bool XPress(int x, int y) {
     return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 mousedown 1 sleep 0.05");
 }
 
-bool XMoveTo(int x, int y) {
-    return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05");
-}
+bool XMoveTo(int x, int y) { return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05"); }
 
 bool XRelease() { return XDo("mouseup 1 sleep 0.05"); }
 

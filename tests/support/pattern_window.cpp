@@ -43,8 +43,8 @@ void RegisterPatternClass() {
 PatternWindow::PatternWindow(int x, int y, int width, int height) : x_(x), y_(y), width_(width), height_(height) {
     RegisterPatternClass();
     // Not topmost: the capture window, shown later, must come above it as above any other window.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "Pattern", WS_POPUP, x, y, width,
-                              height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "Pattern", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
     PumpMessages(300);

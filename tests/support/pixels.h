@@ -42,6 +42,6 @@ inline bool IsTinted(COLORREF shown, COLORREF under) {
         const int shownLevel = shown8 >> (8 - bits);
         return std::fabs(shownLevel - blended * levels / 255.0) <= 1.0;
     };
-    return channel(GetRValue(shown), GetRValue(under), 0x00, 5) && channel(GetGValue(shown), GetGValue(under), 0x00, 6) &&
-           channel(GetBValue(shown), GetBValue(under), 0x80, 5);
+    return channel(GetRValue(shown), GetRValue(under), 0x00, 5) &&
+           channel(GetGValue(shown), GetGValue(under), 0x00, 6) && channel(GetBValue(shown), GetBValue(under), 0x80, 5);
 }

@@ -81,9 +81,9 @@ int CountGdiObjects(HANDLE process) {
     if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return -1;
     DWORD table = 0;
     SIZE_T read = 0;
-    if (!ReadProcessMemory(process, static_cast<const BYTE*>(static_cast<const void*>(basic.PebBaseAddress)) +
-                                        kPebGdiTableOffset,
-                           &table, sizeof table, &read) ||
+    if (!ReadProcessMemory(
+            process, static_cast<const BYTE*>(static_cast<const void*>(basic.PebBaseAddress)) + kPebGdiTableOffset,
+            &table, sizeof table, &read) ||
         !table)
         return -1;
     std::vector<GdiHandleEntry> entries(kGdiHandleCount);

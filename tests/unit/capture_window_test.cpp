@@ -89,7 +89,7 @@ TEST_F(CaptureWindowTest, ArmedCursorFollowsShiftAndSelectMode) {
         bool shift;
         int cursor;
     } cases[] = {
-        {1, false, IDC_CURSOR_FREEHAND}, {1, true, IDC_CURSOR_RECT},     {2, false, IDC_CURSOR_RECT},
+        {1, false, IDC_CURSOR_FREEHAND}, {1, true, IDC_CURSOR_RECT},      {2, false, IDC_CURSOR_RECT},
         {2, true, IDC_CURSOR_FREEHAND},  {7, false, IDC_CURSOR_FREEHAND}, {0, true, IDC_CURSOR_RECT},
     };
     app_.state = Armed;

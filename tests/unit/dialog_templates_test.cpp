@@ -138,7 +138,7 @@ struct ExpectedItem {
     WORD classOrdinal;      // 0: the class is named by `className`
     const char* className;  // a registered class given by name
     WORD id;
-    const char* text;   // null: the text is the ordinal `textOrdinal`
+    const char* text;  // null: the text is the ordinal `textOrdinal`
     WORD textOrdinal;
     DWORD style;
     short x, y, cx, cy;
@@ -155,7 +155,10 @@ const WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
 const WORD kNoId = 0xFFFF;
 
 const ExpectedDialog kSettings = {
-    IDD_SETTINGS, 213, 142, "Fenrik Einstellungen",
+    IDD_SETTINGS,
+    213,
+    142,
+    "Fenrik Einstellungen",
     {
         {kStatic, nullptr, kNoId, "&Strichbreite: ", 0, 0x50020000, 7, 10, 46, 8},
         {kEdit, nullptr, IDC_PEN_WIDTH, "", 0, 0x50810080, 60, 7, 40, 14},
@@ -164,8 +167,10 @@ const ExpectedDialog kSettings = {
         {kButton, nullptr, IDC_PEN_COLOR, "", 0, 0x5001000B, 60, 29, 40, 14},
         {kStatic, nullptr, kNoId, "&Tastaturk\xFCrzel: ", 0, 0x50020000, 7, 55, 46, 8},
         {0, "msctls_hotkey32", IDC_HOTKEY, "HotKey1", 0, 0x50810000, 60, 52, 80, 14},
-        {kButton, nullptr, IDC_INCLUDE_URL, "&URL einschlie\xDF" "en w\xE4hrend des Kopierens (nur IE!)", 0,
-         0x50010003, 7, 80, 171, 10},
+        {kButton, nullptr, IDC_INCLUDE_URL,
+         "&URL einschlie\xDF"
+         "en w\xE4hrend des Kopierens (nur IE!)",
+         0, 0x50010003, 7, 80, 171, 10},
         {kButton, nullptr, 0, "Umschalt + Ziehen w\xE4hlt einen", 0, 0x50000007, 7, 97, 197, 38},
         {kButton, nullptr, IDC_SHIFT_RECT, "&rechteckigen Bereich", 0, 0x50030009, 13, 106, 161, 14},
         {kButton, nullptr, IDC_SHIFT_FREEHAND, "&freih\xE4ndigen Bereich", 0, 0x50000009, 13, 118, 173, 14},
@@ -174,7 +179,11 @@ const ExpectedDialog kSettings = {
     }};
 
 const ExpectedDialog kAbout = {
-    IDD_ABOUT, 192, 70, "\xDC" "ber Fenrik",
+    IDD_ABOUT,
+    192,
+    70,
+    "\xDC"
+    "ber Fenrik",
     {
         {kStatic, nullptr, kNoId, nullptr, IDI_TRAY, 0x50000003, 7, 7, 21, 20},
         {kStatic, nullptr, kNoId, "Fenrik v0.31", 0, 0x50020000, 38, 7, 50, 8},

@@ -92,8 +92,7 @@ PixelTally CheckSnippet(Gdiplus::Bitmap& image, const std::vector<POINT>& pressA
                 expected = kWhite;
                 ++tally.outside;
                 break;
-            default:
-                continue;
+            default: continue;
             }
             const COLORREF actual = PixelOf(image, x, y);
             if (actual != expected && tally.wrong++ == 0) tally.firstWrong = Describe(x, y, actual, expected);

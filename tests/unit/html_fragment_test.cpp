@@ -76,8 +76,13 @@ TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
          "<p><a href=\"http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;\">"
          "http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;</a></p>"
          "<img src=\"file:///C:/Temp/Fenrik0003.jpg\">"},
-        {"non-ASCII address", "http://b\xFC" "cher.example/", "C:\\Temp\\Fenrik0004.jpg",
-         "<p><a href=\"http://b\xC3\xBC" "cher.example/\">http://b\xC3\xBC" "cher.example/</a></p>"
+        {"non-ASCII address",
+         "http://b\xFC"
+         "cher.example/",
+         "C:\\Temp\\Fenrik0004.jpg",
+         "<p><a href=\"http://b\xC3\xBC"
+         "cher.example/\">http://b\xC3\xBC"
+         "cher.example/</a></p>"
          "<img src=\"file:///C:/Temp/Fenrik0004.jpg\">"},
         {"umlauts and blanks in the path", "ftp://example.com/",
          "C:\\Dokumente und Einstellungen\\J\xF6rg M\xFCller\\Lokale Einstellungen\\Temp\\Fenrik0016.jpg",
@@ -98,8 +103,8 @@ TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
         ASSERT_LE(startFragment, endFragment);
         ASSERT_LE(endFragment, text.size());
         EXPECT_EQ(text.substr(startFragment, endFragment - startFragment), c.fragment);
-        EXPECT_EQ(text.substr(startHtml), "<html><body><!--StartFragment -->" + c.fragment +
-                                              "<!--EndFragment --></body></html>");
+        EXPECT_EQ(text.substr(startHtml),
+                  "<html><body><!--StartFragment -->" + c.fragment + "<!--EndFragment --></body></html>");
         EXPECT_TRUE(IsValidUtf8(text));
     }
 }

@@ -28,7 +28,7 @@ SaveCall lastSave;
 ImportHook* saveHook = nullptr;
 
 Gdiplus::GpStatus WINGDIPAPI RecordSave(Gdiplus::GpImage* image, const WCHAR* path, const CLSID* clsid,
-                                       const Gdiplus::EncoderParameters* parameters) {
+                                        const Gdiplus::EncoderParameters* parameters) {
     ++lastSave.count;
     lastSave.clsid = *clsid;
     lastSave.withParameters = parameters != nullptr;
@@ -40,7 +40,7 @@ Gdiplus::GpStatus WINGDIPAPI RecordSave(Gdiplus::GpImage* image, const WCHAR* pa
         lastSave.value = *static_cast<const ULONG*>(parameters->Parameter[0].Value);
     }
     using Save = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*, const WCHAR*, const CLSID*,
-                                               const Gdiplus::EncoderParameters*);
+                                                const Gdiplus::EncoderParameters*);
     return saveHook->original<Save>()(image, path, clsid, parameters);
 }
 
@@ -185,12 +185,9 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
         ColorFunction source;
         ColorFunction decoded;  // null: lossy, only the size is compared
     } cases[] = {
-        {"image/bmp", "BM", PatternColor, PatternColor},
-        {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
-        {"image/gif", "GIF8", FourColors, FourColors},
-        {"image/gif", "GIF8", PatternColor, PatternInGifPalette},
-        {"image/tiff", "", PatternColor, PatternColor},
-        {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
+        {"image/bmp", "BM", PatternColor, PatternColor}, {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
+        {"image/gif", "GIF8", FourColors, FourColors},   {"image/gif", "GIF8", PatternColor, PatternInGifPalette},
+        {"image/tiff", "", PatternColor, PatternColor},  {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mimeType);
@@ -232,10 +229,9 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
 }
 
 TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::string parts[] = {"Bitmap file (*.bmp)",       "*.bmp",        "JPEG file (*.jpg, *.jpeg)",
-                                 "*.jpg;*.jpeg",              "GIF file (*.gif)", "*.gif",
-                                 "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff", "PNG file (*.png)",
-                                 "*.png"};
+    const std::string parts[] = {"Bitmap file (*.bmp)", "*.bmp", "JPEG file (*.jpg, *.jpeg)", "*.jpg;*.jpeg",
+                                 "GIF file (*.gif)",    "*.gif", "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff",
+                                 "PNG file (*.png)",    "*.png"};
     std::string expected;
     for (const std::string& part : parts) expected += part + '\0';
     expected += '\0';

@@ -65,8 +65,7 @@ TEST_P(NormalizeRectTest, SpansFromTheSmallerToTheLargerCoordinate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, NormalizeRectTest,
-                         testing::Values(NormalizeCase{5, 7, 2, 10, 2, 7, 3, 3},
-                                         NormalizeCase{2, 10, 5, 7, 2, 7, 3, 3},
+                         testing::Values(NormalizeCase{5, 7, 2, 10, 2, 7, 3, 3}, NormalizeCase{2, 10, 5, 7, 2, 7, 3, 3},
                                          NormalizeCase{4, 9, 4, 9, 4, 9, 0, 0},
                                          NormalizeCase{100, 100, 200, 150, 100, 100, 100, 50},
                                          NormalizeCase{200, 150, 100, 100, 100, 100, 100, 50},
@@ -82,10 +81,8 @@ struct ReleaseCase {
 void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 const ReleaseCase kReleaseCases[] = {
-    {"DownRight", 100, 100, 199, 149, {100, 100, 100, 50}},
-    {"UpLeft", 100, 100, 50, 60, {51, 61, 49, 39}},
-    {"SamePixel", 100, 100, 100, 100, {100, 100, 1, 1}},
-    {"OnePixelUpLeft", 100, 100, 99, 99, {100, 100, 0, 0}},
+    {"DownRight", 100, 100, 199, 149, {100, 100, 100, 50}}, {"UpLeft", 100, 100, 50, 60, {51, 61, 49, 39}},
+    {"SamePixel", 100, 100, 100, 100, {100, 100, 1, 1}},    {"OnePixelUpLeft", 100, 100, 99, 99, {100, 100, 0, 0}},
     {"Cancelled", 100, 100, 0, 0, {1, 1, 99, 99}},
 };
 
@@ -145,14 +142,14 @@ TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
     selection.Reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Releases, ExtractImageTest,
-    testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100),
-                     testing::Values(96.0f, 72.0f)),
-    [](const testing::TestParamInfo<ExtractImageTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "_Pen" + std::to_string(std::get<1>(info.param)) + "_" +
-               std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
-    });
+INSTANTIATE_TEST_SUITE_P(Releases, ExtractImageTest,
+                         testing::Combine(testing::ValuesIn(kReleaseCases), testing::Values(0, 1, 2, 4, 5, 100),
+                                          testing::Values(96.0f, 72.0f)),
+                         [](const testing::TestParamInfo<ExtractImageTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Pen" +
+                                    std::to_string(std::get<1>(info.param)) + "_" +
+                                    std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
+                         });
 
 TEST(RectSelectionTest, WithoutASnapshotImageNothingIsTintedAndTheSnippetFails) {
     ScreenSnapshot snapshot;

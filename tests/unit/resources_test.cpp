@@ -33,10 +33,16 @@ TEST_F(FenrikResources, TrayMenuItemsInOrder) {
         UINT id;  // 0: separator
         const char* text;
     } expected[] = {
-        {ID_CAPTURE_NOW, "&Jetzt einfangen"}, {0, nullptr},
-        {ID_SETTINGS, "&Einstellungen..."},   {ID_SAVE_AS, "&Speichern als..."},
-        {0, nullptr},                         {ID_ABOUT, "&\xDC" "ber Fenrik..."},
-        {0, nullptr},                         {ID_EXIT, "&Beenden"},
+        {ID_CAPTURE_NOW, "&Jetzt einfangen"},
+        {0, nullptr},
+        {ID_SETTINGS, "&Einstellungen..."},
+        {ID_SAVE_AS, "&Speichern als..."},
+        {0, nullptr},
+        {ID_ABOUT,
+         "&\xDC"
+         "ber Fenrik..."},
+        {0, nullptr},
+        {ID_EXIT, "&Beenden"},
     };
     ASSERT_EQ(GetMenuItemCount(popup), 8);
     for (int i = 0; i < 8; ++i) {
@@ -118,9 +124,12 @@ TEST_F(FenrikResources, CrossHairCursorMatchesItsLayout) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const int andBit = cursor.andMask[y * 32 + x], xorBit = cursor.xorMask[y * 32 + x];
-            if (onArm(x, y)) wrong += !(andBit == 0 && xorBit == 0);         // black
-            else if (onBracket(x, y)) wrong += !(andBit == 1 && xorBit == 1);  // inverting
-            else wrong += !(andBit == 1 && xorBit == 0);                       // transparent
+            if (onArm(x, y))
+                wrong += !(andBit == 0 && xorBit == 0);  // black
+            else if (onBracket(x, y))
+                wrong += !(andBit == 1 && xorBit == 1);  // inverting
+            else
+                wrong += !(andBit == 1 && xorBit == 0);  // transparent
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -107,8 +107,8 @@ TEST_F(SaveCommandTest, FormatFollowsTheChosenFileTypeNeverTheTypedName) {
         DWORD index;
         std::string signature;
     } cases[] = {
-        {"typed.png", 1, "BM"},        {"typed.bmp", 2, "\xFF\xD8\xFF"}, {"typed.jpg", 3, "GIF8"},
-        {"typed.gif", 4, "II*"},       {"noextension", 5, "\x89PNG"},    {"zero.bmp", 0, "\x89PNG"},
+        {"typed.png", 1, "BM"},    {"typed.bmp", 2, "\xFF\xD8\xFF"}, {"typed.jpg", 3, "GIF8"},
+        {"typed.gif", 4, "II*"},   {"noextension", 5, "\x89PNG"},    {"zero.bmp", 0, "\x89PNG"},
         {"six.bmp", 6, "\x89PNG"},
     };
     for (const auto& c : cases) {

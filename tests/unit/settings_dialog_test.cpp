@@ -106,8 +106,8 @@ MessageBoxSeen ReadMessageBox(HWND box) {
         if (name == "Button") ++seen.buttons;
         if (name != "Static") continue;
         if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            seen.errorIcon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) ==
-                             LoadIconA(nullptr, IDI_ERROR);
+            seen.errorIcon =
+                reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == LoadIconA(nullptr, IDI_ERROR);
         } else if (!TextOf(child).empty()) {
             seen.text = TextOf(child);
         }
@@ -244,10 +244,10 @@ struct WidthTextCase {
 
 TEST(PenWidthFromTextTest, WholeNumbersFromZeroToHundredOnly) {
     const WidthTextCase cases[] = {
-        {"0", true, 0},      {"100", true, 100},  {"4", true, 4},      {"  7", true, 7},    {"007", true, 7},
-        {"101", false, 0},   {"", false, 0},      {" ", false, 0},     {"-1", false, 0},    {"+5", false, 0},
-        {"12abc", false, 0}, {"12 ", false, 0},   {"1 2", false, 0},   {"0x10", false, 0},  {"\t5", false, 0},
-        {"99999999999999999999", false, 0},
+        {"0", true, 0},    {"100", true, 100}, {"4", true, 4},      {"  7", true, 7},
+        {"007", true, 7},  {"101", false, 0},  {"", false, 0},      {" ", false, 0},
+        {"-1", false, 0},  {"+5", false, 0},   {"12abc", false, 0}, {"12 ", false, 0},
+        {"1 2", false, 0}, {"0x10", false, 0}, {"\t5", false, 0},   {"99999999999999999999", false, 0},
     };
     for (const WidthTextCase& c : cases) {
         int32_t width = -1;
@@ -461,7 +461,9 @@ class AboutCloseTest : public testing::TestWithParam<AboutCloseCase> {};
 TEST_P(AboutCloseTest, EndsWithResultOne) {
     const AboutCloseCase& c = GetParam();
     ModalScript script({[&] {
-        HWND about = FindDialog("\xDC" "ber Fenrik");
+        HWND about = FindDialog(
+            "\xDC"
+            "ber Fenrik");
         if (!about) return false;
         PostMessageA(about, c.message, c.wParam, 0);
         return true;
@@ -547,12 +549,12 @@ TEST_P(ColorSampleTest, FillsTheInsetAndDrawsTheEdge) {
     DeleteObject(bitmap);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, ColorSampleTest,
-    testing::Values(SampleCase{"Raised", 0, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW},
-                    SampleCase{"SunkenWhilePressed", ODS_SELECTED, COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT,
-                               COLOR_3DHIGHLIGHT}),
-    [](const testing::TestParamInfo<SampleCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(States, ColorSampleTest,
+                         testing::Values(SampleCase{"Raised", 0, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW,
+                                                    COLOR_3DDKSHADOW},
+                                         SampleCase{"SunkenWhilePressed", ODS_SELECTED, COLOR_3DSHADOW,
+                                                    COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT}),
+                         [](const testing::TestParamInfo<SampleCase>& info) { return info.param.label; });
 
 TEST(ColorSampleOtherControl, DrawItemForAnotherControlPaintsNothing) {
     SettingsDialog settings;

@@ -56,14 +56,11 @@ TEST_P(StoredValueTest, LoadsBoundedAndIsNotWrittenBack) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, StoredValueTest,
                          testing::Values(StoredValueCase{"PenWidth", 0xFFFFFFFF, 0},
-                                         StoredValueCase{"PenWidth", 101, 100},
-                                         StoredValueCase{"PenWidth", 0, 0},
+                                         StoredValueCase{"PenWidth", 101, 100}, StoredValueCase{"PenWidth", 0, 0},
                                          StoredValueCase{"PenWidth", 100, 100},
                                          StoredValueCase{"JpegQuality", 0xFFFFFFFF, 100},
-                                         StoredValueCase{"JpegQuality", 101, 100},
-                                         StoredValueCase{"JpegQuality", 0, 0},
-                                         StoredValueCase{"SelectMode", 0, 0},
-                                         StoredValueCase{"SelectMode", 7, 7},
+                                         StoredValueCase{"JpegQuality", 101, 100}, StoredValueCase{"JpegQuality", 0, 0},
+                                         StoredValueCase{"SelectMode", 0, 0}, StoredValueCase{"SelectMode", 7, 7},
                                          StoredValueCase{"IfIncludeURL", 5, 5},
                                          StoredValueCase{"PenColor", 0xFF123456, 0xFF123456},
                                          StoredValueCase{"HotKey", 0xFFFFFFFF, 0xFFFFFFFF}));

@@ -208,8 +208,8 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     ASSERT_FALSE(SendMessageTimeoutW(hung.edit(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 200, &length))
         << "the helper must not answer";
 
-    HWND clipboardOwner = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                          GetModuleHandleA(nullptr), nullptr);
+    HWND clipboardOwner =
+        CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(OpenClipboard(clipboardOwner));
     EmptyClipboard();
     FixedSelection selection;

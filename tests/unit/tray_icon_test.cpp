@@ -54,12 +54,9 @@ TEST(HotKeyTest, ModifierFlagsAreTranslatedBitByBit) {
         uint32_t hotKey;
         UINT modifiers;
     } cases[] = {
-        {0x007A, 0},
-        {0x017A, MOD_SHIFT},
-        {0x047A, MOD_ALT},
-        {0x067A, MOD_ALT | MOD_CONTROL},
-        {0x087A, 0},
-        {0x0F7A, MOD_ALT | MOD_CONTROL | MOD_SHIFT},
+        {0x007A, 0},       {0x017A, MOD_SHIFT},
+        {0x047A, MOD_ALT}, {0x067A, MOD_ALT | MOD_CONTROL},
+        {0x087A, 0},       {0x0F7A, MOD_ALT | MOD_CONTROL | MOD_SHIFT},
         {0xFFFF007A, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(HotKeyModifiers(c.hotKey), c.modifiers) << std::hex << c.hotKey;

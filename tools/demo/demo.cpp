@@ -133,8 +133,9 @@ bool Screenshot(const std::string& name, const RECT* crop = nullptr) {
         if (c == '\\') c = '/';
     std::string geometry;
     if (crop)
-        geometry = " -crop " + std::to_string(crop->right - crop->left) + "x" + std::to_string(crop->bottom - crop->top) +
-                   "+" + std::to_string(crop->left) + "+" + std::to_string(crop->top) + " +repage";
+        geometry = " -crop " + std::to_string(crop->right - crop->left) + "x" +
+                   std::to_string(crop->bottom - crop->top) + "+" + std::to_string(crop->left) + "+" +
+                   std::to_string(crop->top) + " +repage";
     return RunShell("import -window root" + geometry + " '" + unixPath + "'") &&
            GetFileAttributesA((outputDir + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -193,19 +194,21 @@ void WriteSettings() {
     const struct {
         const char* name;
         DWORD defaultValue;
-    } values[] = {{"PenWidth", 4},  {"PenColor", 0xFF},  {"IfIncludeURL", 1},
-                  {"JpegQuality", 90}, {"HotKey", 0x7A}, {"SelectMode", 1}};
+    } values[] = {{"PenWidth", 4},     {"PenColor", 0xFF}, {"IfIncludeURL", 1},
+                  {"JpegQuality", 90}, {"HotKey", 0x7A},   {"SelectMode", 1}};
     std::string text = "HKEY_LOCAL_MACHINE\\Software\\Fenrik\r\n";
     HKEY key = nullptr;
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Fenrik", 0, KEY_READ, &key);
     for (const auto& value : values) {
         DWORD type = 0, data = 0, size = sizeof data;
         char line[128];
-        if (key && RegQueryValueExA(key, value.name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
-                       ERROR_SUCCESS && type == REG_DWORD)
+        if (key &&
+            RegQueryValueExA(key, value.name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD)
             std::snprintf(line, sizeof line, "%s = 0x%08lX (stored)\r\n", value.name, data);
         else
-            std::snprintf(line, sizeof line, "%s = 0x%08lX (not stored: the default)\r\n", value.name, value.defaultValue);
+            std::snprintf(line, sizeof line, "%s = 0x%08lX (not stored: the default)\r\n", value.name,
+                          value.defaultValue);
         text += line;
     }
     if (key) RegCloseKey(key);
@@ -261,7 +264,10 @@ void TakeReadmeScreenshots(HWND captureWindow) {
     FreehandSnip(captureWindow);
     DialogShot({'E'}, "Fenrik Einstellungen", "settings-dialog.png");
     // Up from no selection reaches the last item, "&Beenden"; once more, the About item.
-    DialogShot({VK_UP, VK_UP, VK_RETURN}, "\xDC" "ber Fenrik", "about-box.png");
+    DialogShot({VK_UP, VK_UP, VK_RETURN},
+               "\xDC"
+               "ber Fenrik",
+               "about-box.png");
 }
 
 }  // namespace
