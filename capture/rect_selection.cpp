@@ -188,15 +188,15 @@ void RectSelection::WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* pi
                                     int32_t p) {
     const Gdiplus::Rect all(0, 0, source.Width, source.Height);
     Gdiplus::BitmapData out;
-    if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB,
-                        &out) != Gdiplus::Ok)
+    if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) !=
+        Gdiplus::Ok)
         return;
     Gdiplus::Rect onPicture = source;
     Gdiplus::BitmapData in = {};
     const bool readable =
         picture &&
-        onPicture.Intersect(Gdiplus::Rect(0, 0, static_cast<INT>(picture->GetWidth()),
-                                          static_cast<INT>(picture->GetHeight()))) &&
+        onPicture.Intersect(
+            Gdiplus::Rect(0, 0, static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()))) &&
         picture->LockBits(&onPicture, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &in) == Gdiplus::Ok;
     auto rowOf = [](const Gdiplus::BitmapData& data, INT y) {
         return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
