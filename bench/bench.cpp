@@ -1,6 +1,7 @@
 // The benchmark: medians of the capture and output operations at the current screen size, each
 // against a memcpy and a BitBlt of one frame, and the real tool's peak memory and idle processor time.
-// Usage: fenrik_bench [MARKDOWN_FILE] [REPETITIONS]. It measures and reports; it never fails a figure.
+// Usage: fenrik_bench [MARKDOWN_FILE] [REPETITIONS]; with FENRIK_BENCH_TOOL_ONLY set, only the real
+// tool's figures. It measures and reports; it never fails a figure.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -24,14 +25,17 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/pixels.h"
 #include "tests/support/process_figures.h"
 #include "tests/support/registry.h"
 
 namespace {
 
 constexpr double kNotMeasured = -1;
+constexpr double kPi = 3.14159265358979;
 
-// The snippet both shapes cut: 1000 x 600 pixels from (100, 100).
+// Both shapes cut 1000 x 600 pixels from (100, 100); the freehand loop is the ellipse that touches
+// the four sides of that area.
 constexpr int kSnipX = 100, kSnipY = 100, kSnipWidth = 1000, kSnipHeight = 600;
 
 int repetitions = 15;
@@ -59,8 +63,15 @@ void Pump() {
     }
 }
 
-// The median of `repetitions` runs of `run`, which returns the milliseconds of the part it timed;
-// a run that returns kNotMeasured makes the whole figure unmeasured.
+double MedianOf(std::vector<double> times) {
+    if (times.empty()) return kNotMeasured;
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+// The median of `count` runs of `run`, which returns the milliseconds of the part it timed; a run
+// that returns kNotMeasured makes the whole figure unmeasured.
 template <class Run>
 double Median(Run run, int count = repetitions) {
     std::vector<double> times;
@@ -70,31 +81,29 @@ double Median(Run run, int count = repetitions) {
         if (time < 0) return kNotMeasured;
         times.push_back(time);
     }
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    return MedianOf(times);
 }
 
 struct Row {
     std::string name;
-    double ms = kNotMeasured;
-    std::string target;  // empty: no target
-    int met = -1;        // 1 met, 0 missed, -1 no target or not measured
+    double value = kNotMeasured;
+    const char* unit = "ms";  // "ms" rows also get their ratio to the memcpy
+    std::string target;
+    int met = -1;  // 1 met, 0 missed, -1 no target or not measured
 };
 
 std::vector<Row> rows;
 double memcpyMs = 0;
 
-double Add(const std::string& name, double ms) {
-    rows.push_back(Row{name, ms, "", -1});
-    std::printf("%-58s %10.3f ms\n", name.c_str(), ms);
+double Add(const std::string& name, double value, const char* unit = "ms") {
+    rows.push_back(Row{name, value, unit, "", -1});
+    if (value < 0) {
+        std::printf("%-66s %12s\n", name.c_str(), "n/a");
+    } else {
+        std::printf("%-66s %12.3f %s\n", name.c_str(), value, unit);
+    }
     std::fflush(stdout);
-    return ms;
-}
-
-void Target(const std::string& text, bool measured, bool met) {
-    rows.back().target = text;
-    rows.back().met = measured ? (met ? 1 : 0) : -1;
+    return value;
 }
 
 std::string Format(const char* format, double value) {
@@ -103,8 +112,19 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-// The full-screen window that the selections draw on; it paints nothing itself, so what the
-// screen shows there is the pattern the benchmark put into it.
+// A target for the row just added: `limit` in the row's unit, described by `text`.
+void Target(const std::string& text, double limit) {
+    Row& row = rows.back();
+    const char* format = limit == 0 ? "%.0f" : (limit < 1 ? "%.3f" : "%.1f");
+    row.target = text + " (" + Format(format, limit) + " " + row.unit + ")";
+    row.met = row.value < 0 ? -1 : (row.value <= limit ? 1 : 0);
+}
+
+BITMAPINFO FrameInfo(int width, int height) { return TopDownDibInfo(width, height); }
+
+// The full-screen window that the selections draw on. It paints nothing itself: the screen there
+// shows the test pattern drawn into it once, neither flat (which every encoder shrinks to nothing)
+// nor noise.
 LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         ValidateRect(window, nullptr);
@@ -123,19 +143,8 @@ HWND CreateScreenWindow(int width, int height) {
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0,
                                   width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
-    // A screen of the test pattern: neither flat (which every encoder shrinks to nothing) nor noise.
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = PatternColor(x, y);
-            pixels[static_cast<size_t>(y) * width + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    const std::vector<uint32_t> pixels = PatternPixels(width, height);
+    const BITMAPINFO info = FrameInfo(width, height);
     HDC dc = GetDC(window);
     SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
@@ -143,41 +152,40 @@ HWND CreateScreenWindow(int width, int height) {
     return window;
 }
 
-void MeasureBaselines(int width, int height) {
+// The baselines, Grab against the BitBlt measured in turn with it, and the two platform calls that
+// decide what a GDI+ bitmap of the frame costs.
+void MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
     const size_t frame = static_cast<size_t>(width) * height * 4;
     std::vector<uint8_t> from(frame, 1), to(frame, 2);
-    memcpyMs = Add("memcpy of one frame (" + Format("%.1f", frame / 1e6) + " MB)",
+    memcpyMs = Add("memcpy of one frame (" + Format("%.1f", frame / 1e6) + " MB), baseline",
                    Median([&] { return Time([&] { std::memcpy(to.data(), from.data(), frame); }); }));
-    Target("baseline", false, false);
 
     HDC screen = GetDC(nullptr);
     HBITMAP compatible = CreateCompatibleBitmap(screen, width, height);
     HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, compatible);
-    Add("BitBlt of the screen into a compatible bitmap",
-        Median([&] { return Time([&] { BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY); }); }));
-    Target("baseline", false, false);
+    std::vector<double> bitBlts, grabs;
+    for (int i = 0; i < repetitions; ++i) {
+        HGDIOBJ previous = SelectObject(memory, compatible);
+        bitBlts.push_back(Time([&] { BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY); }));
+        SelectObject(memory, previous);
+        grabs.push_back(Time([&] { snapshot.Grab(); }));
+        Pump();
+    }
+    const double bitBlt = Add("BitBlt of the screen into a compatible bitmap, baseline", MedianOf(bitBlts));
+    Add("Grab (BitBlt + the GDI+ bitmap)", MedianOf(grabs));
+    Target("<= 1.2 x BitBlt", 1.2 * bitBlt);
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(memory, section);
-    Add("  platform: BitBlt of the screen into a 32-bit DIB section",
-        Median([&] { return Time([&] { BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY); }); }));
-    SelectObject(memory, previous);
-    Add("  platform: GdipCreateBitmapFromHBITMAP of the frame", Median([&] {
+    Add("  platform: GdipCreateBitmapFromHBITMAP of the frame (a copy)", Median([&] {
             Gdiplus::Bitmap* image = nullptr;
             const double ms =
                 Time([&] { image = GdipNew<Gdiplus::Bitmap>(compatible, static_cast<HPALETTE>(nullptr)); });
             delete image;
             return ms;
         }));
-    Add("  platform: GDI+ bitmap over the DIB section's bits", Median([&] {
+    BITMAPINFO info = FrameInfo(width, height);
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Add("  platform: GDI+ bitmap over a DIB section's pixels", Median([&] {
             Gdiplus::Bitmap* image = nullptr;
             const double ms = Time([&] {
                 image =
@@ -186,74 +194,71 @@ void MeasureBaselines(int width, int height) {
             delete image;
             return ms;
         }));
-    DeleteDC(memory);
     DeleteObject(section);
+    DeleteDC(memory);
     DeleteObject(compatible);
     ReleaseDC(nullptr, screen);
 }
 
-struct Images {
-    Gdiplus::Bitmap* rect = nullptr;
-    Gdiplus::Bitmap* freehand = nullptr;
-};
-
-void MeasureSnapshotAndSelections(HWND window, ScreenSnapshot& snapshot, RectSelection& rect,
-                                  FreehandSelection& freehand, double bitBltMs) {
-    const double grab = Add("Grab (BitBlt + the GDI+ bitmap)", Median([&] { return Time([&] { snapshot.Grab(); }); }));
-    Target("<= 1.2 x BitBlt (" + Format("%.2f", 1.2 * bitBltMs) + " ms)", true, grab <= 1.2 * bitBltMs);
-
-    const double begin = Add("rectangle Begin (16-bit tinted copy)", Median([&] {
-                                 RectSelection selection;
-                                 selection.snapshot = &snapshot;
-                                 const double ms = Time([&] { selection.Begin(window, 300, 300); });
-                                 selection.Reset();
-                                 return ms;
-                             }));
-    Target("<= 5 x memcpy (" + Format("%.2f", 5 * memcpyMs) + " ms)", true, begin <= 5 * memcpyMs);
+void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect) {
+    Add("rectangle Begin (16-bit tinted copy)", Median([&] {
+            RectSelection selection;
+            selection.snapshot = &snapshot;
+            const double ms = Time([&] { selection.Begin(window, 300, 300); });
+            selection.Reset();
+            return ms;
+        }));
+    Target("<= 5 x memcpy", 5 * memcpyMs);
 
     rect.snapshot = &snapshot;
     rect.targetWindow = window;
     rect.Begin(window, kSnipX, kSnipY);
     rect.Move(window, 700, 500);
-    const double redraw = Add("full-window repaint (Redraw) during the drag", Median([&] {
-                                  HDC dc = GetDC(window);
-                                  const double ms = Time([&] { rect.Redraw(dc); });
-                                  ReleaseDC(window, dc);
-                                  return ms;
-                              }));
-    Target("reference", false, false);
+    const double redraw = Median([&] {
+        HDC dc = GetDC(window);
+        const double ms = Time([&] { rect.Redraw(dc); });
+        ReleaseDC(window, dc);
+        return ms;
+    });
     int step = 0;
-    const double move1 = Add("rectangle Move, 1-pixel step", Median(
-                                                                 [&] {
-                                                                     const int x = 700 + (++step % 2);
-                                                                     return Time([&] { rect.Move(window, x, 500); });
-                                                                 },
-                                                                 4 * repetitions));
-    Target("<= 1% of Redraw (" + Format("%.3f", redraw / 100) + " ms)", true, move1 <= redraw / 100);
+    Add("rectangle Move, 1-pixel step", Median(
+                                            [&] {
+                                                const int x = 700 + (++step % 2);
+                                                return Time([&] { rect.Move(window, x, 500); });
+                                            },
+                                            4 * repetitions));
+    Target("<= 1% of Redraw", redraw / 100);
     Add("rectangle Move, 100-pixel step", Median([&] {
             const int x = 700 + 100 * (++step % 2);
             return Time([&] { rect.Move(window, x, 500); });
         }));
+    Add("full-window repaint (Redraw) during the drag, for comparison", redraw);
     rect.End(window, kSnipX + kSnipWidth - 1, kSnipY + kSnipHeight - 1);
+}
 
-    // A loop around the snippet's area: an ellipse touching its four sides.
+POINT LoopPoint(int i, int count) {
+    const double angle = 2 * kPi * i / count;
+    return POINT{static_cast<LONG>(std::lround(kSnipX + kSnipWidth / 2.0 + kSnipWidth / 2.0 * std::cos(angle))),
+                 static_cast<LONG>(std::lround(kSnipY + kSnipHeight / 2.0 + kSnipHeight / 2.0 * std::sin(angle)))};
+}
+
+void MeasureFreehand(HWND window, ScreenSnapshot& snapshot, FreehandSelection& freehand) {
     freehand.snapshot = &snapshot;
     freehand.targetWindow = window;
-    const double cx = kSnipX + kSnipWidth / 2.0, cy = kSnipY + kSnipHeight / 2.0;
     const int points = 720;
+    std::vector<double> moves;
     for (int i = 0; i <= points; ++i) {
-        const double angle = 2 * 3.14159265358979 * i / points;
-        const int x = static_cast<int>(std::lround(cx + (kSnipWidth / 2.0) * std::cos(angle)));
-        const int y = static_cast<int>(std::lround(cy + (kSnipHeight / 2.0) * std::sin(angle)));
+        const POINT p = LoopPoint(i, points);
         if (i == 0) {
-            freehand.Begin(window, x, y);
+            freehand.Begin(window, p.x, p.y);
         } else if (i < points) {
-            freehand.Move(window, x, y);
+            moves.push_back(Time([&] { freehand.Move(window, p.x, p.y); }));
         } else {
-            freehand.End(window, x, y);
+            freehand.End(window, p.x, p.y);
         }
     }
     Pump();
+    Add("freehand Move, one segment of about 4 pixels", MedianOf(moves));
 }
 
 double MeasureExtract(const char* name, SelectionBase& selection) {
@@ -266,9 +271,9 @@ double MeasureExtract(const char* name, SelectionBase& selection) {
                }));
 }
 
-// The parts of CopyToClipboard one by one, then the whole; the target is for the whole without
-// its JPEG write.
-void MeasureCopy(const char* shape, HWND window, SelectionBase& selection) {
+// The parts of CopyToClipboard one by one, then the whole. The target is for the copy without its
+// JPEG write: the sum of the other parts, the snippet's extraction included.
+void MeasureCopy(const char* shape, HWND window, SelectionBase& selection, double extractMs) {
     Gdiplus::Bitmap* image = selection.ExtractImage();
     const bool made = ImageHasPixels(image);
     const std::string prefix = std::string("CopyToClipboard, ") + shape + ": ";
@@ -279,15 +284,14 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection) {
     const double jpeg =
         Add(prefix + "JPEG write",
             Median([&] { return made ? Time([&] { SaveTempJpeg(image, jpegPath.c_str()); }) : kNotMeasured; }));
-    const double open = Add(prefix + "OpenClipboard + EmptyClipboard + CloseClipboard", Median([&] {
-                                return Time([&] {
-                                    if (OpenClipboard(window)) {
-                                        EmptyClipboard();
-                                        CloseClipboard();
-                                    }
-                                });
-                            }));
-    (void)open;
+    const double clipboard = Add(prefix + "OpenClipboard, EmptyClipboard, CloseClipboard", Median([&] {
+                                     return Time([&] {
+                                         if (OpenClipboard(window)) {
+                                             EmptyClipboard();
+                                             CloseClipboard();
+                                         }
+                                     });
+                                 }));
     // Each part runs on an opened and emptied clipboard, as in the copy; opening is not timed.
     auto timedOnClipboard = [&](auto part) {
         return Median([&] {
@@ -298,17 +302,18 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection) {
             return ms;
         });
     };
-    Add(prefix + "\"HTML Format\"", timedOnClipboard([&] { selection.PutHtmlFragment(jpegPath.c_str()); }));
-    Add(prefix + "CF_BITMAP", timedOnClipboard([&] { PutClipboardBitmap(window, image); }));
-    Add(prefix + "CF_DIB", timedOnClipboard([&] { PutClipboardDib(image); }));
+    const double html =
+        Add(prefix + "\"HTML Format\"", timedOnClipboard([&] { selection.PutHtmlFragment(jpegPath.c_str()); }));
+    const double bitmap = Add(prefix + "CF_BITMAP", timedOnClipboard([&] { PutClipboardBitmap(window, image); }));
+    const double dib = Add(prefix + "CF_DIB", timedOnClipboard([&] { PutClipboardDib(image); }));
     delete image;
 
-    const double whole =
-        Add(prefix + "the whole copy",
-            Median([&] { return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured; }));
-    const bool measured = whole >= 0 && jpeg >= 0;
-    Add(prefix + "the whole copy without its JPEG write", measured ? whole - jpeg : kNotMeasured);
-    Target("<= 1 x JPEG write (" + Format("%.2f", jpeg) + " ms)", measured, whole - jpeg <= jpeg);
+    const bool measured = made && extractMs >= 0 && jpeg >= 0 && html >= 0 && bitmap >= 0 && dib >= 0;
+    Add(prefix + "without the JPEG write (ExtractImage and the rest)",
+        measured ? extractMs + clipboard + html + bitmap + dib : kNotMeasured);
+    Target("<= 1 x JPEG write", jpeg);
+    Add(prefix + "the whole copy",
+        Median([&] { return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured; }));
 }
 
 void MeasureSaves(SelectionBase& selection) {
@@ -318,17 +323,68 @@ void MeasureSaves(SelectionBase& selection) {
     GetTempPathA(MAX_PATH, folder);
     for (const auto& type : kTypes) {
         const std::string path = std::string(folder) + "fenrik-bench." + type[1];
-        Add(std::string("SaveImageAs, rectangle, ") + type[1], Median([&] {
-                bool saved = false;
-                const double ms = Time([&] { saved = selection.SaveImageAs(path.c_str(), type[0]); });
-                return saved ? ms : kNotMeasured;
-            }));
+        Add(std::string("SaveImageAs, rectangle, ") + type[1],
+            Median(
+                [&] {
+                    bool saved = false;
+                    const double ms = Time([&] { saved = selection.SaveImageAs(path.c_str(), type[0]); });
+                    return saved ? ms : kNotMeasured;
+                },
+                std::min(repetitions, 5)));
         DeleteFileA(path.c_str());
     }
 }
 
-// The real tool: a rectangle and a freehand snip, then its peak working set and the processor
-// time it uses while it waits in the tray.
+// The processor time of the tool's process as Linux counts it, under Wine, where GetProcessTimes of
+// another process goes on growing by about 10 ms a second while that process sleeps in GetMessage
+// (its own /proc/<pid>/stat shows no time at all). The process is found by its command line; -1
+// without /proc, which leaves GetProcessTimes.
+double LinuxCpuSeconds(const char* programName) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    double seconds = -1;
+    do {
+        const std::string pid = found.cFileName;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        char line[4096] = {};
+        FILE* cmdline = std::fopen(("Z:\\proc\\" + pid + "\\cmdline").c_str(), "rb");
+        if (!cmdline) continue;
+        const size_t length = std::fread(line, 1, sizeof line - 1, cmdline);
+        std::fclose(cmdline);
+        // Arguments are separated by NULs; the program is the first.
+        if (std::string(line, strnlen(line, length)).find(programName) == std::string::npos) continue;
+        FILE* stat = std::fopen(("Z:\\proc\\" + pid + "\\stat").c_str(), "rb");
+        if (!stat) continue;
+        const size_t statLength = std::fread(line, 1, sizeof line - 1, stat);
+        std::fclose(stat);
+        line[statLength] = '\0';
+        // Fields 14 and 15, user and system time in clock ticks of 1/100 s, follow the ")" that ends
+        // the second field, the program's name.
+        const char* rest = std::strrchr(line, ')');
+        unsigned long user = 0, system = 0;
+        if (rest && std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) == 2)
+            seconds = (user + system) / 100.0;
+        break;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return seconds;
+}
+
+double CpuSeconds(HANDLE process) {
+    const double counted = LinuxCpuSeconds("fenrik.exe");
+    if (counted >= 0) return counted;
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// The real tool: rectangle and freehand snips of the benchmark's size, then its peak working set,
+// and the processor time it takes while it waits in the tray (read on its own: reading another
+// process's memory map under Wine runs code in that process).
 void MeasureTool(int width, int height) {
     DeleteSettingsKey();
     FenrikProcess fenrik;
@@ -337,39 +393,39 @@ void MeasureTool(int width, int height) {
         return;
     }
     const ProcessFigures started = MeasureProcess(fenrik.process());
+    std::vector<POINT> loop;
+    for (int i = 0; i <= 72; ++i) loop.push_back(LoopPoint(i, 72));
     for (int snip = 0; snip < 4; ++snip) {
+        PumpMessages(300);
         TapKey(VK_F11);
         WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); });
         if (snip % 2 == 0) {
             XDrag(kSnipX, kSnipY, kSnipX + kSnipWidth - 1, kSnipY + kSnipHeight - 1, 20, true);
         } else {
-            std::vector<POINT> loop;
-            for (int i = 0; i <= 72; ++i) {
-                const double angle = 2 * 3.14159265358979 * i / 72;
-                loop.push_back(POINT{static_cast<LONG>(kSnipX + kSnipWidth / 2 + kSnipWidth / 2 * std::cos(angle)),
-                                     static_cast<LONG>(kSnipY + kSnipHeight / 2 + kSnipHeight / 2 * std::sin(angle))});
-            }
             XDragPath(loop.data(), static_cast<int>(loop.size()), false);
         }
-        WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); });
+        WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); }, 10000);
     }
-    Sleep(1000);
+    PumpMessages(1000);
     const ProcessFigures afterSnips = MeasureProcess(fenrik.process());
-    Sleep(10000);
-    const ProcessFigures idle = MeasureProcess(fenrik.process());
+    PumpMessages(2000);
+    const double cpuBefore = CpuSeconds(fenrik.process());
+    PumpMessages(10000);
+    const double idleCpu = (CpuSeconds(fenrik.process()) - cpuBefore) * 1000;
     fenrik.Exit();
 
     const double pixels = static_cast<double>(width) * height;
     const double peak = static_cast<double>(afterSnips.peakWorkingSet);
-    const double limit = 10 * pixels + 20e6;
-    Add("fenrik.exe peak working set after 4 snips, MB", peak / 1e6);
-    Target("<= 10 B/px + 20 MB (" + Format("%.1f", limit / 1e6) + " MB)", peak > 0, peak <= limit);
-    Add("fenrik.exe peak working set per screen pixel, bytes", peak / pixels);
-    Add("fenrik.exe working set before the first snip, MB", static_cast<double>(started.peakWorkingSet) / 1e6);
-    Add("fenrik.exe private bytes, idle after the snips, MB", static_cast<double>(idle.privateBytes) / 1e6);
-    const double idleCpu = (idle.cpuSeconds - afterSnips.cpuSeconds) * 1000;
-    Add("fenrik.exe processor time in 10 s idle in the tray, ms", idleCpu);
-    Target("0 (no timer, no polling)", true, idleCpu < 1);
+    Add("fenrik.exe working set at start-up, before any capture", static_cast<double>(started.peakWorkingSet) / 1e6,
+        "MB");
+    Add("fenrik.exe peak working set after 4 snips", peak > 0 ? peak / 1e6 : kNotMeasured, "MB");
+    Target("<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
+    Add("fenrik.exe peak working set per screen pixel", peak > 0 ? peak / pixels : kNotMeasured, "B/px");
+    Add("fenrik.exe peak above the start-up working set, per screen pixel",
+        peak > 0 ? (peak - static_cast<double>(started.peakWorkingSet)) / pixels : kNotMeasured, "B/px");
+    Add("fenrik.exe private bytes, idle after the snips", static_cast<double>(afterSnips.privateBytes) / 1e6, "MB");
+    Add("fenrik.exe processor time in 10 s idle in the tray", idleCpu, "ms");
+    Target("none (no timer, no polling)", 0);
 }
 
 void WriteMarkdown(const char* path, int width, int height) {
@@ -378,9 +434,12 @@ void WriteMarkdown(const char* path, int width, int height) {
     std::fprintf(file, "### %d \xC3\x97 %d\n\n", width, height);
     std::fprintf(file, "| operation | median | \xC3\x97 memcpy | target | met |\n|---|---:|---:|---|---|\n");
     for (const Row& row : rows) {
-        const bool inMegabytesOrBytes = row.name.find("fenrik.exe") == 0;
-        std::string value = row.ms < 0 ? "n/a" : Format(inMegabytesOrBytes ? "%.1f" : "%.3f ms", row.ms);
-        std::string ratio = row.ms < 0 || inMegabytesOrBytes || memcpyMs <= 0 ? "" : Format("%.2f", row.ms / memcpyMs);
+        const bool milliseconds = std::strcmp(row.unit, "ms") == 0;
+        const std::string value =
+            row.value < 0 ? "n/a" : Format(milliseconds ? "%.3f" : "%.1f", row.value) + " " + row.unit;
+        const std::string ratio = row.value < 0 || !milliseconds || memcpyMs <= 0 || row.name.find("fenrik.exe") == 0
+                                      ? ""
+                                      : Format("%.2f", row.value / memcpyMs);
         const char* met = row.met == 1 ? "yes" : (row.met == 0 ? "**no**" : "");
         std::fprintf(file, "| %s | %s | %s | %s | %s |\n", row.name.c_str(), value.c_str(), ratio.c_str(),
                      row.target.c_str(), met);
@@ -404,20 +463,24 @@ int main(int argc, char** argv) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     std::printf("screen %d x %d, %d repetitions per figure\n", width, height, repetitions);
     {
+        if (std::getenv("FENRIK_BENCH_TOOL_ONLY")) {
+            MeasureTool(width, height);
+            Gdiplus::GdiplusShutdown(token);
+            return 0;
+        }
         HWND window = CreateScreenWindow(width, height);
-        MeasureBaselines(width, height);
-        const double bitBltMs = rows[1].ms;
-
         ScreenSnapshot snapshot;
         snapshot.Allocate(window, width, height);
+        MeasureBaselinesAndGrab(width, height, snapshot);
         RectSelection rect;
         auto* freehand = new (std::nothrow) FreehandSelection;  // 40 KB of points: not on the stack
         if (!freehand) return 1;
-        MeasureSnapshotAndSelections(window, snapshot, rect, *freehand, bitBltMs);
-        MeasureExtract("ExtractImage, rectangle 1000 x 600", rect);
-        MeasureExtract("ExtractImage, freehand loop 1000 x 600", *freehand);
-        MeasureCopy("rectangle", window, rect);
-        MeasureCopy("freehand", window, *freehand);
+        MeasureRectangle(window, snapshot, rect);
+        MeasureFreehand(window, snapshot, *freehand);
+        const double rectExtract = MeasureExtract("ExtractImage, rectangle 1000 x 600", rect);
+        const double freehandExtract = MeasureExtract("ExtractImage, freehand loop 1000 x 600", *freehand);
+        MeasureCopy("rectangle", window, rect, rectExtract);
+        MeasureCopy("freehand", window, *freehand, freehandExtract);
         MeasureSaves(rect);
         rect.Reset();
         freehand->Reset();
