@@ -53,3 +53,10 @@ inline void DrawBitmapArea(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* bitmap,
     }
     bitmap->UnlockBits(&pixels);
 }
+
+// A new bitmap of width x height made for a graphics on `picture`, so that it takes the picture's
+// resolution. The graphics is gone again when this returns, before the caller locks the picture's pixels.
+inline Gdiplus::Bitmap* NewBitmapForPicture(Gdiplus::Bitmap* picture, INT width, INT height) {
+    Gdiplus::Graphics pictureGraphics(picture);
+    return GdipNew<Gdiplus::Bitmap>(width, height, &pictureGraphics);
+}

@@ -172,8 +172,7 @@ Gdiplus::Bitmap* RectSelection::ExtractImage() {
     const Gdiplus::Rect source(selected.X - p, selected.Y - p, selected.Width + 2 * p, selected.Height + 2 * p);
 
     Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
-    Gdiplus::Graphics pictureGraphics(picture);
-    auto* result = GdipNew<Gdiplus::Bitmap>(source.Width, source.Height, &pictureGraphics);
+    Gdiplus::Bitmap* result = NewBitmapForPicture(picture, source.Width, source.Height);
     if (!result) return nullptr;
     // Drawing the opaque area onto the new bitmap copies its pixels, and the frame fills the margin
     // (a fill, as Wine's GDI+ ignores PenAlignmentInset and would centre a stroke on the outline).
