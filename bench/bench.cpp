@@ -281,9 +281,16 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection, doubl
     GetTempPathA(MAX_PATH, folder);
     const std::string jpegPath = std::string(folder) + "fenrik-bench.jpg";
 
-    const double jpeg =
-        Add(prefix + "JPEG write",
-            Median([&] { return made ? Time([&] { SaveTempJpeg(image, jpegPath.c_str()); }) : kNotMeasured; }));
+    // On a snippet of its own each time, to the next of the rotating temporary names, as in the copy.
+    const double jpeg = Add(prefix + "JPEG write", Median([&] {
+                                Gdiplus::Bitmap* fresh = selection.ExtractImage();
+                                char path[260];
+                                double ms = kNotMeasured;
+                                if (ImageHasPixels(fresh) && MakeTempJpegPath(path, sizeof path))
+                                    ms = Time([&] { SaveTempJpeg(fresh, path); });
+                                delete fresh;
+                                return ms;
+                            }));
     const double clipboard = Add(prefix + "OpenClipboard, EmptyClipboard, CloseClipboard", Median([&] {
                                      return Time([&] {
                                          if (OpenClipboard(window)) {
