@@ -22,35 +22,46 @@ inline Gdiplus::ARGB ArgbFromColorref(uint32_t color) {
     return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
 }
 
-// Draws the area `source` of `image` with its top-left pixel at (x, y), one image pixel on one
-// target pixel. The destination size is given explicitly: a point destination would be scaled by
-// the ratio of the target's resolution to the image's.
-inline void DrawImageArea(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int32_t x, int32_t y,
-                          const Gdiplus::Rect& source) {
-    graphics.DrawImage(image, Gdiplus::Rect(x, y, source.Width, source.Height), source.X, source.Y, source.Width,
-                       source.Height, Gdiplus::UnitPixel);
-}
-
-// Draws the area `source` of `bitmap` with its top-left pixel at (x, y), one pixel on one pixel,
-// through a bitmap over the locked pixels of that area alone; the part of `source` outside the
-// bitmap is left out. Drawn onto a window or device context, Wine's GDI+ converts the whole source
-// bitmap at every call unless it holds a GDI bitmap of a format that GDI draws as it is: for a
-// 16-bit screen copy or a bitmap over memory of ours that is a full-screen conversion per rectangle.
-inline void DrawBitmapArea(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* bitmap, int32_t x, int32_t y,
-                           const Gdiplus::Rect& source) {
+// Draws the area `source` of `bitmap` with its top-left pixel at (x, y) of the device context, one
+// pixel on one pixel whatever the bitmap's resolution; the part of `source` outside the bitmap is
+// left out. 32-bit RGB and 16-bit RGB565 pixels go to GDI as they are, any other format as
+// premultiplied 32-bit colours, which are its pixels composited onto black. GDI+ drawing gives the
+// same pixels, but under Wine each DrawImage onto a device converts the source anew and costs
+// several times a GDI call: too much for the few pixels of a pointer step.
+inline void DrawBitmapArea(HDC dc, Gdiplus::Bitmap* bitmap, int32_t x, int32_t y, const Gdiplus::Rect& source) {
     if (!bitmap) return;
     Gdiplus::Rect area = source;
     if (!area.Intersect(
             Gdiplus::Rect(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()))))
         return;
-    const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();
+    const Gdiplus::PixelFormat own = bitmap->GetPixelFormat();
+    const bool rgb565 = own == PixelFormat16bppRGB565;
+    const Gdiplus::PixelFormat format = rgb565 || own == PixelFormat32bppRGB ? own : PixelFormat32bppPARGB;
     Gdiplus::BitmapData pixels;
     if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, format, &pixels) != Gdiplus::Ok) return;
-    {
-        Gdiplus::Bitmap view(area.Width, area.Height, pixels.Stride, format, static_cast<BYTE*>(pixels.Scan0));
-        DrawImageArea(graphics, &view, x + area.X - source.X, y + area.Y - source.Y,
-                      Gdiplus::Rect(0, 0, area.Width, area.Height));
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info = {};
+    const int bytesPerPixel = rgb565 ? 2 : 4;
+    // Rows of the lock as a DIB: top-down (negative height) when they run down in memory; from
+    // the bottom up, starting at the lowest address, when GDI+ delivers a negative stride.
+    const BYTE* first = static_cast<const BYTE*>(pixels.Scan0);
+    if (pixels.Stride < 0) first += static_cast<ptrdiff_t>(area.Height - 1) * pixels.Stride;
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = (pixels.Stride < 0 ? -pixels.Stride : pixels.Stride) / bytesPerPixel;
+    info.header.biHeight = pixels.Stride < 0 ? area.Height : -area.Height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(8 * bytesPerPixel);
+    info.header.biCompression = rgb565 ? BI_BITFIELDS : BI_RGB;
+    if (rgb565) {
+        info.masks[0] = 0xF800;
+        info.masks[1] = 0x07E0;
+        info.masks[2] = 0x001F;
     }
+    SetDIBitsToDevice(dc, x + area.X - source.X, y + area.Y - source.Y, static_cast<DWORD>(area.Width),
+                      static_cast<DWORD>(area.Height), 0, 0, 0, static_cast<UINT>(area.Height), first,
+                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
     bitmap->UnlockBits(&pixels);
 }
 

@@ -137,18 +137,18 @@ void RectSelection::Move(HWND window, int32_t x, int32_t y) {
     cornerY = y;
     NormalizeRect(newRect, anchorX, anchorY, x, y);
 
-    Gdiplus::Graphics graphics(window);
+    HDC dc = GetDC(window);
     Gdiplus::Rect scans[4];
     // The pixels that have left the rectangle get the frozen picture back, then those that have
     // entered it get the tint.
     Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
-    DrawAreasFrom(graphics, scans, ScanRectsOfDifference(oldRect, newRect, scans), picture);
-    DrawAreasFrom(graphics, scans, ScanRectsOfDifference(newRect, oldRect, scans), tintedCopy);
+    DrawAreasFrom(dc, scans, ScanRectsOfDifference(oldRect, newRect, scans), picture);
+    DrawAreasFrom(dc, scans, ScanRectsOfDifference(newRect, oldRect, scans), tintedCopy);
+    ReleaseDC(window, dc);
 }
 
-void RectSelection::DrawAreasFrom(Gdiplus::Graphics& graphics, const Gdiplus::Rect* areas, int count,
-                                  Gdiplus::Bitmap* image) {
-    for (int i = 0; i < count; ++i) DrawBitmapArea(graphics, image, areas[i].X, areas[i].Y, areas[i]);
+void RectSelection::DrawAreasFrom(HDC dc, const Gdiplus::Rect* areas, int count, Gdiplus::Bitmap* image) {
+    for (int i = 0; i < count; ++i) DrawBitmapArea(dc, image, areas[i].X, areas[i].Y, areas[i]);
 }
 
 void RectSelection::End(HWND, int32_t x, int32_t y) {
@@ -161,8 +161,7 @@ void RectSelection::Paint(HDC dc) {
     if (!tintedCopy) return;
     Gdiplus::Rect selected;
     NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
-    Gdiplus::Graphics graphics(dc);
-    DrawBitmapArea(graphics, tintedCopy, selected.X, selected.Y, selected);
+    DrawBitmapArea(dc, tintedCopy, selected.X, selected.Y, selected);
 }
 
 Gdiplus::Bitmap* RectSelection::ExtractImage() {

@@ -34,6 +34,5 @@ private:
     static void WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
                                 int32_t p);
     // Draws each of the areas from the same area of `image`, at the same place.
-    static void DrawAreasFrom(Gdiplus::Graphics& graphics, const Gdiplus::Rect* areas, int count,
-                              Gdiplus::Bitmap* image);
+    static void DrawAreasFrom(HDC dc, const Gdiplus::Rect* areas, int count, Gdiplus::Bitmap* image);
 };

@@ -1,9 +1,9 @@
 // Clipboard publishing: the temporary JPEG, the HTML fragment and the two bitmap formats of a snip.
 #include "output/clipboard.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "capture/gdiplus_helpers.h"
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
@@ -14,29 +14,6 @@ constexpr size_t kDibHeaderSize = sizeof(BITMAPINFOHEADER);
 
 void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// Draws the image's pixels at (0, 0) of the device context, one image pixel on one device pixel
-// whatever the image's resolution, as composited onto black: premultiplied colours are that. Drawn
-// through a GDI+ cached bitmap they are the same, but under Wine the cached bitmap is a full copy
-// and its drawing a second conversion (about 15 ms for 1000 x 600 pixels); GDI converts them to
-// the device format once.
-void DrawPixels(HDC dc, Gdiplus::Bitmap* image, INT width, INT height) {
-    const Gdiplus::Rect area(0, 0, width, height);
-    Gdiplus::BitmapData pixels;
-    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok) return;
-    // A DIB's rows run from the bottom up unless its height is negative; GDI+ may deliver either order.
-    const BYTE* first = static_cast<const BYTE*>(pixels.Scan0);
-    if (pixels.Stride < 0) first += static_cast<ptrdiff_t>(height - 1) * pixels.Stride;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = std::abs(pixels.Stride) / 4;
-    info.bmiHeader.biHeight = pixels.Stride < 0 ? height : -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, first, &info, DIB_RGB_COLORS);
-    image->UnlockBits(&pixels);
 }
 
 }  // namespace
@@ -78,7 +55,9 @@ void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
         return;
     }
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    DrawPixels(memoryDc, image, width, height);
+    // The snippet's pixels one to one, as composited onto black: what a GDI+ cached bitmap drawn
+    // there gives, which under Wine costs a full copy and a second conversion.
+    DrawBitmapArea(memoryDc, image, 0, 0, Gdiplus::Rect(0, 0, width, height));
     SetClipboardData(CF_BITMAP, bitmap);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
