@@ -6,37 +6,37 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
 namespace {
 
-// Wine's GDI+ draws LineJoinRound as a bevel. Each segment of the path drawn once more as a figure
-// of its own, aliased, with round caps and a pen 1.5 pixels narrower, fills in what the round joins
-// add. Every pixel that the narrower pen sets lies wholly inside the round-joined stroke, so where
-// the joins are drawn round the stroke covers these pixels in full and the picture stays the same.
-// Pens below one pixel are drawn a pixel wide, which would break that, so strokes below 2.5 pixels
-// are left alone: their joins differ by less than a pixel. One path of separate figures strokes the
-// same pixels as one line per segment, in a third of the time under Wine.
-void FillRoundJoins(Gdiplus::Graphics& graphics, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen) {
-    const Gdiplus::REAL width = pen.GetWidth() - 1.5f;
+// Wine's GDI+ draws LineJoinRound as a bevel. The pixels that lie wholly inside the round join at a
+// point of `path` are therefore set to the pen's colour on their own, by GDI or directly: where the
+// joins are drawn round the stroke covers such pixels in full, so the picture stays the same, and
+// where they are bevelled this fills in what the round joins add, short of the edge. A pixel is
+// taken as the square from (x - 0.5, y - 0.5) to (x + 1, y + 1), which holds it whether the
+// platform puts pixel centres on integer or on half-integer coordinates. Calls `row(y, left,
+// right)` for each row of such pixels around each point, `right` excluded.
+template <class RowVisitor>
+void ForEachRoundJoinRow(const Gdiplus::GraphicsPath& path, Gdiplus::REAL penWidth, RowVisitor row) {
+    const double radius = penWidth / 2.0;
     const INT count = path.GetPointCount();
-    if (width < 1.0f || count < 2) return;
-    Gdiplus::PointF* points = new (std::nothrow) Gdiplus::PointF[count];
-    if (!points) return;
-    path.GetPathPoints(points, count);
-    Gdiplus::GraphicsPath segments;
-    for (INT i = 1; i < count; ++i) {
-        segments.StartFigure();
-        segments.AddLine(points[i - 1], points[i]);
+    if (radius <= 0 || count <= 0) return;
+    std::unique_ptr<Gdiplus::PointF[]> points(new (std::nothrow) Gdiplus::PointF[count]);
+    if (!points || path.GetPathPoints(points.get(), count) != Gdiplus::Ok) return;
+    for (INT i = 0; i < count; ++i) {
+        const double cx = points[i].X, cy = points[i].Y;
+        for (LONG y = static_cast<LONG>(std::floor(cy - radius)); y <= static_cast<LONG>(std::ceil(cy + radius)); ++y) {
+            const double dy = std::max(std::fabs(y - 0.5 - cy), std::fabs(y + 1.0 - cy));
+            if (dy > radius) continue;
+            const double half = std::sqrt(radius * radius - dy * dy);
+            const LONG left = static_cast<LONG>(std::ceil(cx - half + 0.5));
+            const LONG right = static_cast<LONG>(std::floor(cx + half - 1.0)) + 1;
+            if (left < right) row(y, left, right);
+        }
     }
-    delete[] points;
-    Gdiplus::Color color;
-    pen.GetColor(&color);
-    Gdiplus::Pen core(color, width);
-    core.SetStartCap(Gdiplus::LineCapRound);
-    core.SetEndCap(Gdiplus::LineCapRound);
-    graphics.DrawPath(&core, &segments);
 }
 
 // Writes the cut-out's ground into `result`: white, and inside `outline` (in the result's
@@ -44,9 +44,9 @@ void FillRoundJoins(Gdiplus::Graphics& graphics, const Gdiplus::GraphicsPath& pa
 // lies on the picture; nothing but white shows in the margin beyond the screen. These are the
 // pixels of a white fill and of the area drawn clipped to the outline, and the outline's region
 // gives the clip's pixels. Drawn through GDI+ onto an image, Wine blends both pixel by pixel:
-// about 60 ms for 1000 x 600 pixels.
+// about 60 ms for 1000 x 600 pixels. With a pen, the pixels wholly inside its round joins follow.
 void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
-                 const Gdiplus::GraphicsPath& outline) {
+                 const Gdiplus::GraphicsPath& outline, const Gdiplus::Pen* pen) {
     const Gdiplus::Rect all(0, 0, source.Width, source.Height);
     Gdiplus::BitmapData out;
     if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) !=
@@ -80,6 +80,15 @@ void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplu
             }
         }
         picture->UnlockBits(&in);
+    }
+    if (pen) {
+        Gdiplus::Color color;
+        pen->GetColor(&color);
+        ForEachRoundJoinRow(outline, pen->GetWidth(), [&](LONG y, LONG left, LONG right) {
+            if (y < 0 || y >= source.Height) return;
+            std::fill(rowOf(out, y) + std::max<LONG>(left, 0), rowOf(out, y) + std::min<LONG>(right, source.Width),
+                      color.GetValue());
+        });
     }
     result.UnlockBits(&out);
 }
@@ -128,9 +137,18 @@ void FreehandSelection::End(HWND, int32_t x, int32_t y) { points[pointCount++] =
 
 void FreehandSelection::Paint(HDC dc) {
     if (!pen || !path) return;
-    Gdiplus::Graphics graphics(dc);
-    graphics.DrawPath(pen, path);
-    FillRoundJoins(graphics, *path, *pen);
+    {
+        Gdiplus::Graphics graphics(dc);
+        graphics.DrawPath(pen, path);
+    }
+    Gdiplus::Color color;
+    pen->GetColor(&color);
+    HBRUSH brush = CreateSolidBrush(color.ToCOLORREF());
+    ForEachRoundJoinRow(*path, pen->GetWidth(), [&](LONG y, LONG left, LONG right) {
+        const RECT pixels = {left, y, right, y + 1};
+        FillRect(dc, &pixels, brush);
+    });
+    DeleteObject(brush);
 }
 
 Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
@@ -148,11 +166,9 @@ Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     matrix.Translate(static_cast<Gdiplus::REAL>(-source.X), static_cast<Gdiplus::REAL>(-source.Y));
     path->Transform(&matrix);
     // Before a graphics is made on the result: its pixels are written while it is locked.
-    WriteCutOut(*result, picture, source, *path);
+    WriteCutOut(*result, picture, source, *path, Settings.PenWidth != 0 ? pen : nullptr);
     Gdiplus::Graphics graphics(result);
     if (Settings.PenWidth != 0) {
-        // Aliased, before the smoothing is switched on.
-        if (pen) FillRoundJoins(graphics, *path, *pen);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         graphics.DrawPath(pen, path);
     }
