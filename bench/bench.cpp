@@ -233,6 +233,30 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
             return Time([&] { rect.Move(window, x, 500); });
         }));
     Add("full-window repaint (Redraw) during the drag, for comparison", redraw);
+    // What drawing anything at all on the window costs, through GDI+ and through GDI.
+    Gdiplus::Bitmap one(1, 1, PixelFormat32bppRGB);
+    Add("  platform: a GDI+ graphics on the window and one DrawImage of a 1 x 1 bitmap",
+        Median(
+            [&] {
+                return Time([&] {
+                    Gdiplus::Graphics graphics(window);
+                    graphics.DrawImage(&one, 5, 5, 1, 1);
+                });
+            },
+            4 * repetitions));
+    const std::vector<uint32_t> column(kSnipHeight, 0x00123456);
+    const BITMAPINFO columnInfo = FrameInfo(1, kSnipHeight);
+    Add("  platform: GetDC, SetDIBitsToDevice of a 1 x 600 column, ReleaseDC",
+        Median(
+            [&] {
+                return Time([&] {
+                    HDC dc = GetDC(window);
+                    SetDIBitsToDevice(dc, 5, 5, 1, kSnipHeight, 0, 0, 0, kSnipHeight, column.data(), &columnInfo,
+                                      DIB_RGB_COLORS);
+                    ReleaseDC(window, dc);
+                });
+            },
+            4 * repetitions));
     rect.End(window, kSnipX + kSnipWidth - 1, kSnipY + kSnipHeight - 1);
 }
 
