@@ -24,29 +24,6 @@ uint16_t TintedLevel(uint32_t value, int bits, uint32_t tintChannel) {
     return static_cast<uint16_t>(blended >> (8 - bits));
 }
 
-// Pixel memory kept from one selection to the next. Each Begin needs a screen's worth, and
-// touching fresh pages costs more than the tint itself: under Wine the page faults of a
-// 1920x1080 copy take several milliseconds.
-struct SpareMemory {
-    BYTE* block = nullptr;
-    size_t size = 0;
-    ~SpareMemory() { delete[] block; }
-} spare;
-
-BYTE* TakeMemory(size_t size) {
-    if (!spare.block || spare.size < size) return new (std::nothrow) BYTE[size];
-    BYTE* block = spare.block;
-    spare.block = nullptr;
-    spare.size = 0;
-    return block;
-}
-
-void GiveMemoryBack(BYTE* block, size_t size) {
-    delete[] spare.block;
-    spare.block = block;
-    spare.size = size;
-}
-
 size_t TintedStride(UINT width) { return (static_cast<size_t>(width) * 2 + 3) & ~static_cast<size_t>(3); }
 
 // Writes the whole picture of `source` in PixelFormat16bppRGB565 with the tint applied to
@@ -99,7 +76,7 @@ int ScanRectsOfDifference(const Gdiplus::Rect& from, const Gdiplus::Rect& cut, G
 void RectSelection::FreeTintedCopy() {
     delete tintedCopy;
     tintedCopy = nullptr;
-    if (tintedPixels) GiveMemoryBack(tintedPixels, tintedSize);
+    delete[] tintedPixels;
     tintedPixels = nullptr;
 }
 
@@ -114,8 +91,7 @@ void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     const UINT height = picture->GetHeight();
     const UINT width = picture->GetWidth();
     if (width == 0 || height == 0) return;
-    tintedSize = TintedStride(width) * height;
-    tintedPixels = TakeMemory(tintedSize);
+    tintedPixels = new (std::nothrow) BYTE[TintedStride(width) * height];
     if (!tintedPixels) return;
     if (WriteTintedPixels(*picture, width, height, tintedPixels)) {
         tintedCopy =

@@ -1,8 +1,6 @@
 // Rectangle selection: a navy-tinted rectangle on the frozen screen, cut out with a frame.
 #pragma once
 
-#include <cstddef>
-
 #include "capture/selection_base.h"
 
 // The pixels of `from` that are not in `cut`, as the scan rectangles of that region: bands from top
@@ -26,7 +24,6 @@ public:
 
 private:
     BYTE* tintedPixels = nullptr;  // owned; the memory that tintedCopy shows
-    size_t tintedSize = 0;
 
     void FreeTintedCopy();
     // Writes the snippet into `result`: the area `source` of `picture` where the two overlap, and
