@@ -4,6 +4,7 @@
 // tool's figures. It measures and reports; it never fails a figure.
 #include <windows.h>
 #include <gdiplus.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +121,6 @@ void Target(const std::string& text, double limit) {
     row.met = row.value < 0 ? -1 : (row.value <= limit ? 1 : 0);
 }
 
-BITMAPINFO FrameInfo(int width, int height) { return TopDownDibInfo(width, height); }
-
 // The full-screen window that the selections draw on. It paints nothing itself: the screen there
 // shows the test pattern drawn into it once, neither flat (which every encoder shrinks to nothing)
 // nor noise.
@@ -144,7 +143,7 @@ HWND CreateScreenWindow(int width, int height) {
                                   width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     const std::vector<uint32_t> pixels = PatternPixels(width, height);
-    const BITMAPINFO info = FrameInfo(width, height);
+    const BITMAPINFO info = TopDownDibInfo(width, height);
     HDC dc = GetDC(window);
     SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
@@ -182,7 +181,7 @@ void MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
             delete image;
             return ms;
         }));
-    BITMAPINFO info = FrameInfo(width, height);
+    BITMAPINFO info = TopDownDibInfo(width, height);
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     Add("  platform: GDI+ bitmap over a DIB section's pixels", Median([&] {
@@ -245,7 +244,7 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
             },
             4 * repetitions));
     const std::vector<uint32_t> column(kSnipHeight, 0x00123456);
-    const BITMAPINFO columnInfo = FrameInfo(1, kSnipHeight);
+    const BITMAPINFO columnInfo = TopDownDibInfo(1, kSnipHeight);
     Add("  platform: GetDC, SetDIBitsToDevice of a 1 x 600 column, ReleaseDC",
         Median(
             [&] {
@@ -416,7 +415,7 @@ double CpuSeconds(HANDLE process) {
 // The real tool: rectangle and freehand snips of the benchmark's size, then its peak working set,
 // and the processor time it takes while it waits in the tray (read on its own: reading another
 // process's memory map under Wine runs code in that process).
-void MeasureTool(int width, int height) {
+void MeasureTool(int width, int height, double platformMb, double shownWindowBpx) {
     DeleteSettingsKey();
     FenrikProcess fenrik;
     if (!fenrik.Start()) {
@@ -454,9 +453,45 @@ void MeasureTool(int width, int height) {
     Add("fenrik.exe peak working set per screen pixel", peak > 0 ? peak / pixels : kNotMeasured, "B/px");
     Add("fenrik.exe peak above the start-up working set, per screen pixel",
         peak > 0 ? (peak - static_cast<double>(started.peakWorkingSet)) / pixels : kNotMeasured, "B/px");
+    Add("fenrik.exe peak less the working set a Wine process starts with (the platform row below)",
+        peak > 0 && platformMb >= 0 ? peak / 1e6 - platformMb : kNotMeasured, "MB");
+    Target("<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
+    Add("  platform: working set of the benchmark process at entry, before its first statement", platformMb, "MB");
+    Add("  platform: working set added by showing a full-screen window and filling it once", shownWindowBpx, "B/px");
     Add("fenrik.exe private bytes, idle after the snips", static_cast<double>(afterSnips.privateBytes) / 1e6, "MB");
     Add("fenrik.exe processor time in 10 s idle in the tray", idleCpu, "ms");
     Target("none (no timer, no polling)", 0);
+}
+
+double WorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)
+               ? static_cast<double>(memory.WorkingSetSize) / 1e6
+               : kNotMeasured;
+}
+
+// The working set that a shown full-screen window adds to the process that owns it, per screen
+// pixel: Wine keeps the window's pixels in the process.
+double ShownWindowBytesPerPixel(int width, int height) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FenrikBench.Plain";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, width, height,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages(200);
+    const double hidden = WorkingSetMb();
+    ShowWindow(window, SW_SHOW);
+    HDC dc = GetDC(window);
+    PatBlt(dc, 0, 0, width, height, BLACKNESS);
+    ReleaseDC(window, dc);
+    PumpMessages(300);
+    const double shown = WorkingSetMb();
+    DestroyWindow(window);
+    PumpMessages(200);
+    return hidden < 0 || shown < 0 ? kNotMeasured : (shown - hidden) * 1e6 / (static_cast<double>(width) * height);
 }
 
 void WriteMarkdown(const char* path, int width, int height) {
@@ -482,6 +517,7 @@ void WriteMarkdown(const char* path, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const double entryWorkingSet = WorkingSetMb();
     AppInstance = GetModuleHandleA(nullptr);
     const char* markdown = argc > 1 ? argv[1] : nullptr;
     if (argc > 2) repetitions = std::max(3, std::atoi(argv[2]));
@@ -495,7 +531,7 @@ int main(int argc, char** argv) {
     std::printf("screen %d x %d, %d repetitions per figure\n", width, height, repetitions);
     {
         if (std::getenv("FENRIK_BENCH_TOOL_ONLY")) {
-            MeasureTool(width, height);
+            MeasureTool(width, height, entryWorkingSet, ShownWindowBytesPerPixel(width, height));
             Gdiplus::GdiplusShutdown(token);
             return 0;
         }
@@ -520,7 +556,7 @@ int main(int argc, char** argv) {
         DestroyWindow(window);
         PumpMessages(300);
     }
-    MeasureTool(width, height);
+    MeasureTool(width, height, entryWorkingSet, ShownWindowBytesPerPixel(width, height));
     if (markdown) WriteMarkdown(markdown, width, height);
     Gdiplus::GdiplusShutdown(token);
     return 0;
