@@ -66,9 +66,13 @@ void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
 void PutClipboardDib(Gdiplus::Bitmap* image) {
     const Gdiplus::Rect area(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
     // The colours of 24-bit rows, delivered as 32-bit ones and packed in WriteDibBlock: under Wine,
-    // GDI+ converts to 24 bits pixel by pixel, about 10 ms for 1000 x 600 pixels.
+    // GDI+ converts to 24 bits pixel by pixel, about 10 ms for 1000 x 600 pixels. A premultiplied
+    // snippet is read as it is stored, as CF_BITMAP shows it: its pixels are opaque, and the
+    // premultiplied colours of an opaque pixel are its colours.
+    const Gdiplus::PixelFormat format =
+        image->GetPixelFormat() == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB;
     Gdiplus::BitmapData rows;
-    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &rows) != Gdiplus::Ok) return;
+    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, format, &rows) != Gdiplus::Ok) return;
     const size_t size = DibBlockSize(rows);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     void* bytes = block ? GlobalLock(block) : nullptr;

@@ -12,7 +12,7 @@ size_t DibRowLength(UINT width);
 // The bytes of the CF_DIB block for the rows of a GDI+ lock: a 40-byte header and 24-bit rows.
 size_t DibBlockSize(const Gdiplus::BitmapData& rows);
 // Writes the header and the rows into a zeroed block of DibBlockSize bytes, the bottom row first.
-// 24-bit rows are copied whole; 32-bit rows (PixelFormat32bppRGB) give blue, green and red of each
+// 24-bit rows are copied whole; 32-bit rows (RGB or premultiplied ARGB) give blue, green and red of each
 // pixel, and the bytes after a row's last pixel stay zero.
 void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows);
 
