@@ -208,6 +208,17 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
             return ms;
         }));
     Target("<= 5 x memcpy", 5 * memcpyMs);
+    const size_t tintBytes = static_cast<size_t>(snapshot.width) * snapshot.height * 2;
+    Add("  platform: new memory of 2 bytes per screen pixel, written once (its page faults)", Median([&] {
+            BYTE* memory = nullptr;
+            const double ms = Time([&] {
+                memory = new (std::nothrow) BYTE[tintBytes];
+                if (memory) std::memset(memory, 0x5A, tintBytes);
+            });
+            const bool made = memory != nullptr;
+            delete[] memory;
+            return made ? ms : kNotMeasured;
+        }));
 
     rect.snapshot = &snapshot;
     rect.targetWindow = window;
@@ -346,6 +357,46 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection, doubl
         Median([&] { return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured; }));
 }
 
+// What the platform takes to accept a finished format, the conversions of the tool's own done.
+void MeasureClipboardPlatform(HWND window) {
+    auto timedOnClipboard = [&](auto make, UINT format) {
+        return Median([&] {
+            HANDLE data = make();
+            if (!data || !OpenClipboard(window)) return kNotMeasured;
+            EmptyClipboard();
+            const double ms = Time([&] { SetClipboardData(format, data); });
+            CloseClipboard();
+            return ms;
+        });
+    };
+    Add("  platform: SetClipboardData(CF_BITMAP) of a finished 1000 x 600 device bitmap",
+        timedOnClipboard(
+            [&] {
+                HDC screen = GetDC(window);
+                HBITMAP bitmap = CreateCompatibleBitmap(screen, kSnipWidth, kSnipHeight);
+                ReleaseDC(window, screen);
+                return static_cast<HANDLE>(bitmap);
+            },
+            CF_BITMAP));
+    Add("  platform: SetClipboardData(CF_DIB) of a finished 1000 x 600 block",
+        timedOnClipboard(
+            [&] {
+                const size_t size = sizeof(BITMAPINFOHEADER) + DibRowLength(kSnipWidth) * kSnipHeight;
+                HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+                auto* header = block ? static_cast<BITMAPINFOHEADER*>(GlobalLock(block)) : nullptr;
+                if (header) {
+                    header->biSize = sizeof *header;
+                    header->biWidth = kSnipWidth;
+                    header->biHeight = kSnipHeight;
+                    header->biPlanes = 1;
+                    header->biBitCount = 24;
+                    GlobalUnlock(block);
+                }
+                return static_cast<HANDLE>(block);
+            },
+            CF_DIB));
+}
+
 void MeasureSaves(SelectionBase& selection) {
     static const char* const kTypes[][2] = {
         {"image/bmp", "bmp"}, {"image/jpeg", "jpg"}, {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/png", "png"}};
@@ -363,6 +414,14 @@ void MeasureSaves(SelectionBase& selection) {
                 std::min(repetitions, 5)));
         DeleteFileA(path.c_str());
     }
+    Add("  of the GIF: the 8-bit indexed copy made for it", Median([&] {
+            Gdiplus::Bitmap* image = selection.ExtractImage();
+            Gdiplus::Bitmap* indexed = nullptr;
+            const double ms = ImageHasPixels(image) ? Time([&] { indexed = MakeIndexedCopy(image); }) : kNotMeasured;
+            delete indexed;
+            delete image;
+            return ms;
+        }));
 }
 
 // The processor time of the tool's process as Linux counts it, under Wine, where GetProcessTimes of
@@ -529,9 +588,11 @@ int main(int argc, char** argv) {
 
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     std::printf("screen %d x %d, %d repetitions per figure\n", width, height, repetitions);
+    // First, while the process holds no window pixels of its own yet.
+    const double shownWindow = ShownWindowBytesPerPixel(width, height);
     {
         if (std::getenv("FENRIK_BENCH_TOOL_ONLY")) {
-            MeasureTool(width, height, entryWorkingSet, ShownWindowBytesPerPixel(width, height));
+            MeasureTool(width, height, entryWorkingSet, shownWindow);
             Gdiplus::GdiplusShutdown(token);
             return 0;
         }
@@ -548,6 +609,7 @@ int main(int argc, char** argv) {
         const double freehandExtract = MeasureExtract("ExtractImage, freehand loop 1000 x 600", *freehand);
         MeasureCopy("rectangle", window, rect, rectExtract);
         MeasureCopy("freehand", window, *freehand, freehandExtract);
+        MeasureClipboardPlatform(window);
         MeasureSaves(rect);
         rect.Reset();
         freehand->Reset();
@@ -556,7 +618,7 @@ int main(int argc, char** argv) {
         DestroyWindow(window);
         PumpMessages(300);
     }
-    MeasureTool(width, height, entryWorkingSet, ShownWindowBytesPerPixel(width, height));
+    MeasureTool(width, height, entryWorkingSet, shownWindow);
     if (markdown) WriteMarkdown(markdown, width, height);
     Gdiplus::GdiplusShutdown(token);
     return 0;
