@@ -76,8 +76,13 @@ int ScanRectsOfDifference(const Gdiplus::Rect& from, const Gdiplus::Rect& cut, G
 void RectSelection::FreeTintedCopy() {
     delete tintedCopy;
     tintedCopy = nullptr;
-    delete[] tintedPixels;
+    if (tintedPixelsLender) {
+        tintedPixelsLender->TakeBackTintMemory();
+    } else {
+        delete[] tintedPixels;
+    }
     tintedPixels = nullptr;
+    tintedPixelsLender = nullptr;
 }
 
 void RectSelection::Release() { FreeTintedCopy(); }
@@ -91,7 +96,13 @@ void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     const UINT height = picture->GetHeight();
     const UINT width = picture->GetWidth();
     if (width == 0 || height == 0) return;
-    tintedPixels = new (std::nothrow) BYTE[TintedStride(width) * height];
+    const size_t size = TintedStride(width) * height;
+    tintedPixels = snapshot->LendTintMemory(size);
+    if (tintedPixels) {
+        tintedPixelsLender = snapshot;
+    } else {
+        tintedPixels = new (std::nothrow) BYTE[size];
+    }
     if (!tintedPixels) return;
     if (WriteTintedPixels(*picture, width, height, tintedPixels)) {
         tintedCopy =

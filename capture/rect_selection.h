@@ -23,7 +23,8 @@ public:
     Gdiplus::Bitmap* ExtractImage() override;
 
 private:
-    BYTE* tintedPixels = nullptr;  // owned; the memory that tintedCopy shows
+    BYTE* tintedPixels = nullptr;                  // the memory that tintedCopy shows
+    ScreenSnapshot* tintedPixelsLender = nullptr;  // the snapshot that lent it; null when owned
 
     void FreeTintedCopy();
     // Writes the snippet into `result`: the area `source` of `picture` where the two overlap, and

@@ -2,6 +2,7 @@
 #include "capture/screen_snapshot.h"
 
 #include <algorithm>
+#include <new>
 
 #include "capture/gdiplus_helpers.h"
 
@@ -16,6 +17,22 @@ void ScreenSnapshot::Release() {
     image = nullptr;
     if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;
+    if (!tintMemoryLent) {
+        delete[] tintMemory;
+        tintMemory = nullptr;
+        tintMemorySize = 0;
+    }
+}
+
+BYTE* ScreenSnapshot::LendTintMemory(size_t size) {
+    if (tintMemoryLent) return nullptr;
+    if (tintMemorySize < size) {
+        delete[] tintMemory;
+        tintMemory = new (std::nothrow) BYTE[size];
+        tintMemorySize = tintMemory ? size : 0;
+    }
+    tintMemoryLent = tintMemory != nullptr;
+    return tintMemory;
 }
 
 bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h) {

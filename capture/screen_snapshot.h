@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <gdiplus.h>
+#include <cstddef>
 #include <cstdint>
 
 struct ScreenSnapshot {
@@ -19,5 +20,16 @@ struct ScreenSnapshot {
     bool Allocate(HWND window, int32_t w, int32_t h);
     void Grab();  // copies the primary screen from (0, 0) and makes `image` anew
     void Draw(HDC dc);
-    void Release();
+    void Release();  // frees the tint memory too, unless it is lent
+
+    // Memory of at least `size` bytes for a selection's tinted copy of the picture, lent to one
+    // selection at a time until it is given back, and kept for the next: fresh pages at every press
+    // would cost more than the tint itself. Null while lent, or without memory.
+    BYTE* LendTintMemory(size_t size);
+    void TakeBackTintMemory() { tintMemoryLent = false; }
+
+private:
+    BYTE* tintMemory = nullptr;
+    size_t tintMemorySize = 0;
+    bool tintMemoryLent = false;
 };

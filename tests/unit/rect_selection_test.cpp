@@ -22,7 +22,7 @@ constexpr int kHeight = 300;
 constexpr COLORREF kPenColor = RGB(0x20, 0x50, 0xA0);
 constexpr COLORREF kSentinel = RGB(0x12, 0x34, 0x56);
 
-// Makes the snapshot as Grab does, from a screen-compatible bitmap, but filled with the pattern.
+// Makes the snapshot's bitmap and image, the bitmap filled with the pattern.
 void FillSnapshot(ScreenSnapshot& snapshot, float dpi) {
     ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
     const std::vector<uint32_t> pixels = PatternPixels(kWidth, kHeight);
@@ -164,6 +164,47 @@ TEST(RectSelectionTest, WithoutASnapshotImageNothingIsTintedAndTheSnippetFails) 
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
     delete result;
+}
+
+COLORREF TintedPixel(const RectSelection& selection, int x, int y) {
+    Gdiplus::Color color;
+    selection.tintedCopy->GetPixel(x, y, &color);
+    return RGB(color.GetR(), color.GetG(), color.GetB());
+}
+
+// Memory for the tinted copy is kept from one selection to the next; two selections at once
+// must not share it.
+TEST(RectSelectionTest, SelectionsAtTheSameTimeKeepTheirOwnTintedCopies) {
+    ScreenSnapshot snapshot;
+    FillSnapshot(snapshot, 96);
+    RectSelection first, second, third;
+    first.snapshot = second.snapshot = third.snapshot = &snapshot;
+    first.Begin(nullptr, 0, 0);
+    ASSERT_NE(first.tintedCopy, nullptr);
+    const COLORREF before = TintedPixel(first, 10, 10);
+
+    // A black picture for the second selection.
+    delete snapshot.image;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(memory, snapshot.bitmap);
+    PatBlt(memory, 0, 0, kWidth, kHeight, BLACKNESS);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
+    second.Begin(nullptr, 0, 0);
+    ASSERT_NE(second.tintedCopy, nullptr);
+    EXPECT_EQ(Describe(TintedPixel(first, 10, 10)), Describe(before));
+    const COLORREF tintedBlack = TintedPixel(second, 10, 10);
+    EXPECT_NE(Describe(tintedBlack), Describe(before));
+
+    first.End(nullptr, 5, 5);
+    second.End(nullptr, 5, 5);
+    third.Begin(nullptr, 0, 0);
+    ASSERT_NE(third.tintedCopy, nullptr);
+    EXPECT_EQ(Describe(TintedPixel(third, 10, 10)), Describe(tintedBlack));
+    third.End(nullptr, 5, 5);
 }
 
 // A topmost window at the screen's origin on which the selection draws; the snapshot is the
