@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string ClipboardHtml() {
-    std::string text;
-    OpenedClipboard clipboard;
-    if (!clipboard.ok()) return text;
-    if (HANDLE data = GetClipboardData(RegisterClipboardFormatA("HTML Format"))) {
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) text = bytes;
-        GlobalUnlock(data);
-    }
-    return text;
-}
-
 // The file URL of a local path written out by hand: forward slashes, other bytes than letters,
 // digits and "-._~:" percent-encoded.
 std::string FileUrl(const std::string& path) {

@@ -47,17 +47,6 @@ private:
     std::optional<std::string> saved_[2];
 };
 
-std::string ClipboardHtml() {
-    std::string text;
-    OpenedClipboard clipboard;
-    if (!clipboard.ok()) return text;
-    if (HANDLE data = GetClipboardData(RegisterClipboardFormatA("HTML Format"))) {
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) text = bytes;
-        GlobalUnlock(data);
-    }
-    return text;
-}
-
 class TempDirectoryTest : public testing::TestWithParam<TempCase> {
 protected:
     void SetUp() override { DeleteSettingsKey(); }

@@ -98,16 +98,18 @@ void PutClipboardText(const std::string& text) {
     SetClipboardData(CF_TEXT, block);
 }
 
-std::string ClipboardText() {
+std::string ClipboardText(UINT format) {
     OpenedClipboard clipboard;
     if (!clipboard.ok()) return std::string();
-    HGLOBAL block = GetClipboardData(CF_TEXT);
+    HGLOBAL block = GetClipboardData(format);
     const char* text = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
     if (!text) return std::string();
     std::string copy = text;
     GlobalUnlock(block);
     return copy;
 }
+
+std::string ClipboardHtml() { return ClipboardText(RegisterClipboardFormatA("HTML Format")); }
 
 ClipboardHolder::~ClipboardHolder() {
     if (release_) SetEvent(release_);

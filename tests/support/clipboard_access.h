@@ -33,7 +33,9 @@ bool ReadClipboardDib(Pixels& pixels, size_t* blockSize = nullptr);
 bool ReadClipboardBitmap(Pixels& pixels);
 // Replaces the clipboard content with a text, and reads it back ("" when there is none).
 void PutClipboardText(const std::string& text);
-std::string ClipboardText();
+std::string ClipboardText(UINT format = CF_TEXT);
+// The "HTML Format" text on the clipboard, "" when there is none.
+std::string ClipboardHtml();
 
 // clipboard_holder.exe, keeping the clipboard open from Start until the object is destroyed.
 class ClipboardHolder {
