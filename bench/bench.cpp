@@ -133,14 +133,19 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND CreateScreenWindow(int width, int height) {
+// A hidden full-screen popup of that window procedure.
+HWND CreateScreenPopup(int width, int height) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = ScreenProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "FenrikBench.Screen";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0,
-                                  width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    RegisterClassA(&windowClass);  // fails, harmlessly, once the class exists
+    return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, width,
+                           height, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+HWND CreateScreenWindow(int width, int height) {
+    HWND window = CreateScreenPopup(width, height);
     ShowWindow(window, SW_SHOW);
     const std::vector<uint32_t> pixels = PatternPixels(width, height);
     const BITMAPINFO info = TopDownDibInfo(width, height);
@@ -533,13 +538,7 @@ double WorkingSetMb() {
 // The working set that a shown full-screen window adds to the process that owns it, per screen
 // pixel: Wine keeps the window's pixels in the process.
 double ShownWindowBytesPerPixel(int width, int height) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FenrikBench.Plain";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, width, height,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateScreenPopup(width, height);
     PumpMessages(200);
     const double hidden = WorkingSetMb();
     ShowWindow(window, SW_SHOW);
