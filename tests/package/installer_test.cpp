@@ -96,17 +96,12 @@ std::string VersionResourceString(const std::string& path, const char* name) {
 }
 
 // Runs a program to its end and gives its exit code and process id.
-bool RunToEnd(std::string commandLine, DWORD* exitCode, DWORD* processId = nullptr) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    const bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
-    GetExitCodeProcess(info.hProcess, exitCode);
-    CloseHandle(info.hProcess);
-    if (processId) *processId = info.dwProcessId;
+bool RunToEnd(const std::string& commandLine, DWORD* exitCode, DWORD* processId = nullptr) {
+    HANDLE process = StartProgram(commandLine, processId);
+    if (!process) return false;
+    const bool ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+    GetExitCodeProcess(process, exitCode);
+    CloseHandle(process);
     return ended;
 }
 

@@ -21,22 +21,16 @@ bool AddressWindowProcess::Start(Mode mode, int x, int y, int width, int height,
     std::string command = "\"" + BuiltProgramPath("fenrik_address_window.exe") + "\" " + eventName + " " +
                           (mode == Hang ? "hang " : "serve ") + std::to_string(x) + " " + std::to_string(y) + " " +
                           std::to_string(width) + " " + std::to_string(height) + " \"" + text + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    const bool started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
-    const bool shown = started && WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0;
+    DWORD processId = 0;
+    process_ = StartProgram(command, &processId);
+    const bool shown = process_ && WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0;
     CloseHandle(ready);
-    if (!started) return false;
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
     if (!shown) return false;
     HWND window = nullptr;
     while ((window = FindWindowExA(nullptr, window, "FenrikTest.Pattern", nullptr))) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        if (owner == info.dwProcessId) break;
+        if (owner == processId) break;
     }
     window_ = window;
     edit_ = window ? FindWindowExA(window, nullptr, "edit", nullptr) : nullptr;

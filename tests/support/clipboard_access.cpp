@@ -128,14 +128,8 @@ bool ClipboardHolder::Start() {
     ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
     release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
     if (!ready_ || !release_) return false;
-    std::string command = "\"" + BuiltProgramPath("clipboard_holder.exe") + "\" " + readyName + " " + releaseName;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
+    process_ = StartProgram("\"" + BuiltProgramPath("clipboard_holder.exe") + "\" " + readyName + " " + releaseName);
+    if (!process_) return false;
     HANDLE waitFor[2] = {ready_, process_};
     return WaitForMultipleObjects(2, waitFor, FALSE, 10000) == WAIT_OBJECT_0;
 }

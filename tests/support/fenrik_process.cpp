@@ -12,15 +12,10 @@ FenrikProcess::~FenrikProcess() {
 }
 
 bool FenrikProcess::Launch() {
-    std::string command = "\"" + (programPath_.empty() ? BuiltProgramPath("fenrik.exe") : programPath_) + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
+    HANDLE started = StartProgram("\"" + (programPath_.empty() ? BuiltProgramPath("fenrik.exe") : programPath_) + "\"");
+    if (!started) return false;
     if (process_) CloseHandle(process_);
-    process_ = info.hProcess;
+    process_ = started;
     return true;
 }
 

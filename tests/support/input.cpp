@@ -89,7 +89,10 @@ bool RunShell(const std::string& command) {
     const std::string base = UnixTempBase();
     const std::string script = base + ".sh", mark = base + ".done";
     if (!WriteTextFile(script, command + "\ntouch " + mark + "\n")) return false;
+    // A mark left behind by an earlier process of the same id would end the wait at once.
+    DeleteFileA(WindowsPath(mark).c_str());
     std::string line = "/bin/sh " + script;
+    // Not StartProgram: for a Unix program Wine's CreateProcess succeeds without a process handle.
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
