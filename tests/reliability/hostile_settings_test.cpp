@@ -9,6 +9,7 @@
 
 #include "app/capture_window.h"
 #include "tests/reliability/snips.h"
+#include "tests/support/process_figures.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/pattern_window.h"

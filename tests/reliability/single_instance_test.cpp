@@ -8,6 +8,7 @@
 #include "app/capture_window.h"
 #include "res/resource.h"
 #include "tests/reliability/snips.h"
+#include "tests/support/process_figures.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"

@@ -53,31 +53,3 @@ testing::AssertionResult SnipWithHotKey(HWND captureWindow, bool rectangle) {
     const std::vector<POINT> loop = FreehandLoop();
     return DragAndPublish(captureWindow, loop.data(), static_cast<int>(loop.size()), false);
 }
-
-namespace {
-
-struct WindowCount {
-    DWORD processId;
-    const char* className;
-    bool visibleOnly;
-    int count;
-};
-
-BOOL CALLBACK CountWindow(HWND window, LPARAM data) {
-    auto* counting = reinterpret_cast<WindowCount*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64];
-    if (owner == counting->processId && GetClassNameA(window, className, sizeof className) &&
-        lstrcmpA(className, counting->className) == 0 && (!counting->visibleOnly || IsWindowVisible(window)))
-        ++counting->count;
-    return TRUE;
-}
-
-}  // namespace
-
-int CountWindows(HANDLE process, const char* className, bool visibleOnly) {
-    WindowCount counting = {GetProcessId(process), className, visibleOnly, 0};
-    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&counting));
-    return counting.count;
-}

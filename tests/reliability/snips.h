@@ -23,6 +23,3 @@ testing::AssertionResult DragAndPublish(HWND captureWindow, const POINT* points,
 
 // Empties the clipboard, so that a DIB found later is the next snip's.
 void EmptyTheClipboard();
-
-// Top-level windows of the process with the class name ("#32770" for dialogs, "#32768" for menus).
-int CountWindows(HANDLE process, const char* className, bool visibleOnly);

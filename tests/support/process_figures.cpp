@@ -98,14 +98,21 @@ int CountGdiObjects(HANDLE process) {
 
 struct WindowCount {
     DWORD processId;
+    const char* className;  // null: any class
+    bool visibleOnly;
     int count;
 };
 
-BOOL CALLBACK CountWindowOf(HWND window, LPARAM data) {
+BOOL CALLBACK CountWindow(HWND window, LPARAM data) {
     auto* counting = reinterpret_cast<WindowCount*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == counting->processId) ++counting->count;
+    char className[64];
+    if (owner == counting->processId &&
+        (!counting->className ||
+         (GetClassNameA(window, className, sizeof className) && lstrcmpA(className, counting->className) == 0)) &&
+        (!counting->visibleOnly || IsWindowVisible(window)))
+        ++counting->count;
     return TRUE;
 }
 
@@ -124,9 +131,7 @@ ProcessFigures MeasureProcess(HANDLE process) {
     SetLastError(0);
     const DWORD userObjects = GetGuiResources(process, GR_USEROBJECTS);
     if (userObjects != 0 || GetLastError() == 0) figures.userObjects = static_cast<int>(userObjects);
-    WindowCount windows = {processId, 0};
-    EnumWindows(CountWindowOf, reinterpret_cast<LPARAM>(&windows));
-    figures.topLevelWindows = windows.count;
+    figures.topLevelWindows = CountWindows(process, nullptr, false);
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(process, &memory, sizeof memory)) figures.peakWorkingSet = memory.PeakWorkingSetSize;
@@ -134,4 +139,10 @@ ProcessFigures MeasureProcess(HANDLE process) {
     if (GetProcessTimes(process, &created, &exited, &kernel, &user))
         figures.cpuSeconds = Seconds(kernel) + Seconds(user);
     return figures;
+}
+
+int CountWindows(HANDLE process, const char* className, bool visibleOnly) {
+    WindowCount counting = {GetProcessId(process), className, visibleOnly, 0};
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&counting));
+    return counting.count;
 }

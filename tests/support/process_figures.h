@@ -17,3 +17,7 @@ struct ProcessFigures {
 
 // Needs a handle with query and read access (the one CreateProcess returns has both).
 ProcessFigures MeasureProcess(HANDLE process);
+
+// Top-level windows of the process with the class name ("#32770" for dialogs, "#32768" for menus;
+// null for any), all or only the visible ones.
+int CountWindows(HANDLE process, const char* className, bool visibleOnly);
