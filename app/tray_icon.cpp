@@ -41,6 +41,25 @@ void NotifyTrayIcon(HWND window, DWORD message) {
     Shell_NotifyIconA(message, &record);
 }
 
+NOTIFYICONDATAA BuildBalloonRecord(HWND window, const char* text) {
+    NOTIFYICONDATAA record;
+    std::memset(&record, 0, sizeof record);
+    record.cbSize = kTrayRecordSize;
+    record.hWnd = window;
+    record.uID = 1;
+    record.uFlags = NIF_INFO;
+    lstrcpynA(record.szInfo, text, sizeof record.szInfo);
+    record.uTimeout = 5000;
+    std::strcpy(record.szInfoTitle, kBalloonTitle);
+    record.dwInfoFlags = NIIF_WARNING;
+    return record;
+}
+
+void ShowTrayBalloon(HWND window, const char* text) {
+    NOTIFYICONDATAA record = BuildBalloonRecord(window, text);
+    Shell_NotifyIconA(NIM_MODIFY, &record);
+}
+
 void CaptureWnd::RemoveTrayIcon() {
     NOTIFYICONDATAA record;
     std::memset(&record, 0, sizeof record);

@@ -12,5 +12,11 @@ constexpr DWORD kTrayRecordSize = 488;
 NOTIFYICONDATAA BuildTrayRecord(HWND window);
 void NotifyTrayIcon(HWND window, DWORD message);
 
+// A record that changes nothing of the icon but shows a balloon of its own: title "Fenrik", the
+// given ANSI text (cut to what the record holds) and the warning icon. For what the user must hear
+// of at once, without a window in the way.
+NOTIFYICONDATAA BuildBalloonRecord(HWND window, const char* text);
+void ShowTrayBalloon(HWND window, const char* text);
+
 // The RegisterHotKey modifiers of a hot-key control word (HOTKEYF_* in bits 8-15).
 UINT HotKeyModifiers(uint32_t hotKey);

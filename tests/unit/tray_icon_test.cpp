@@ -49,6 +49,35 @@ TEST(TrayRecordTest, IconIsSixteenBySixteen) {
     DestroyIcon(record.hIcon);
 }
 
+TEST(TrayRecordTest, BalloonRecordChangesOnlyTheBalloon) {
+    const HWND window = reinterpret_cast<HWND>(0x1234);
+    const std::string longText(300, 'x');
+    const struct {
+        const char* text;
+        std::string shown;
+    } cases[] = {
+        {"Die Zwischenablage ist gerade belegt.", "Die Zwischenablage ist gerade belegt."},
+        {"\xDC"
+         "ber \x84"
+         "Speichern als...\x93",
+         "\xDC"
+         "ber \x84"
+         "Speichern als...\x93"},
+        {longText.c_str(), std::string(255, 'x')},
+    };
+    for (const auto& c : cases) {
+        const NOTIFYICONDATAA record = BuildBalloonRecord(window, c.text);
+        EXPECT_EQ(record.cbSize, 488u);
+        EXPECT_EQ(record.hWnd, window);
+        EXPECT_EQ(record.uID, 1u);
+        EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_INFO));  // icon, tip and callback stay as they are
+        EXPECT_EQ(record.hIcon, nullptr);
+        EXPECT_EQ(std::string(record.szInfo), c.shown);
+        EXPECT_STREQ(record.szInfoTitle, "Fenrik");
+        EXPECT_EQ(record.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+    }
+}
+
 TEST(HotKeyTest, ModifierFlagsAreTranslatedBitByBit) {
     const struct {
         uint32_t hotKey;
