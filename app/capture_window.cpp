@@ -20,6 +20,16 @@ const char kCaptureClassName[] = "Fenrik.CaptureWnd";
 
 bool fitInProgress = false;
 
+void Discard(SelectionBase*& selection) {
+    if (!selection) return;
+    selection->Reset();
+    delete selection;
+    selection = nullptr;
+}
+
+// A dialog of the tool that is already open comes to the front, with whatever it has open itself.
+void BringForward(HWND dialog) { SetForegroundWindow(GetLastActivePopup(dialog)); }
+
 }  // namespace
 
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -29,6 +39,8 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
     switch (message) {
     case WM_NCCREATE:
+        // Only the window's own creation: a repeat sent by another program carries no record of ours.
+        if (app) return 1;
         app = static_cast<CaptureWnd*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(app));
         app->captureWindow = window;
@@ -37,6 +49,19 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY: app->OnDestroy(); return 0;
     case WM_PAINT: app->OnPaint(); return 0;
     case WM_CANCELMODE: app->CancelCapture(); return 0;
+    case WM_CLOSE:
+        // Alt+F4 on the frozen screen ends the capture, not the tool; nor may it end a snip being published.
+        if (app->state == Idle && !app->publishing) break;
+        app->CancelCapture();
+        return 0;
+    case WM_ACTIVATEAPP:
+        // Another program has come to the front: the frozen screen behind it must not take a stray click.
+        if (!wParam && app->state != Idle) app->CancelCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse during a drag: the release would never arrive.
+        if (app->state == Selecting && reinterpret_cast<HWND>(lParam) != window) app->CancelCapture();
+        return 0;
     case WM_SETCURSOR: app->UpdateCursor(); return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) app->CancelCapture();
@@ -52,6 +77,8 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->StartCapture(); return 0;
     case WM_APP_INIT:
+        if (app->startedUp) return 0;
+        app->startedUp = true;
         if (app->CompleteStartup()) return 0;
         MessageBoxA(window, "Out of resources.", "Fenrik", MB_ICONERROR);
         // Without an icon and a hot key the user could neither reach nor end the tool.
@@ -64,7 +91,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     if (app && app->taskbarCreatedMessage && message == app->taskbarCreatedMessage) {
         // A restarted shell has lost the icon.
-        NotifyTrayIcon(window, NIM_ADD);
+        AddTrayIconAgain(window);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -90,6 +117,7 @@ SelectionKind CurrentSelectionKind() {
 
 CaptureWnd::~CaptureWnd() {
     DeleteSelection();
+    ReplacePublished(nullptr);
     snapshot.Release();
 }
 
@@ -106,7 +134,7 @@ bool CaptureWnd::CreateWindows(HINSTANCE instance) {
 bool CaptureWnd::CompleteStartup() {
     if (!FitToScreen()) return false;
     NotifyTrayIcon(captureWindow, NIM_ADD);
-    RegisterCaptureHotKey();
+    if (!RegisterCaptureHotKey()) ShowHotKeyTakenBalloon();
     return true;
 }
 
@@ -122,32 +150,51 @@ bool CaptureWnd::FitToScreen() {
 }
 
 void CaptureWnd::OnDestroy() {
-    UnregisterHotKey(captureWindow, CAPTURE_HOTKEY_ID);
+    if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
     snapshot.Release();
     DeleteSelection();
+    ReplacePublished(nullptr);
     RemoveTrayIcon();
     PostQuitMessage(0);
 }
 
 void CaptureWnd::StartCapture() {
-    DeleteSelection();
+    // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
+    if (publishing) return;
+    if (state != Idle) {
+        StartAfresh();
+        return;
+    }
     snapshot.Grab();
     SetForegroundWindow(ownerWindow);
     ShowWindow(captureWindow, SW_SHOW);
     state = Armed;
 }
 
+void CaptureWnd::StartAfresh() {
+    // A new grab would freeze the tool's own tint or outline into the picture: the frozen one stays.
+    DropDrag(Armed);
+    InvalidateRect(captureWindow, nullptr, FALSE);
+}
+
 void CaptureWnd::CancelCapture() {
-    if (state == Selecting && selection) selection->End(captureWindow, 0, 0);
+    DropDrag(Idle);
     ShowWindow(captureWindow, SW_HIDE);
-    state = Idle;
+}
+
+void CaptureWnd::DropDrag(CaptureState next) {
+    // The state first: releasing the mouse reports the change of capture at once.
+    const bool dragging = state == Selecting;
+    state = next;
+    if (!dragging) return;
+    ReleaseCapture();
+    DeleteSelection();
 }
 
 void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     if (state != Armed) return;
     state = Selecting;
     dragKind = CurrentSelectionKind();
-    DeleteSelection();
     if (dragKind == RectangleKind) {
         selection = new (std::nothrow) RectSelection;
     } else {
@@ -155,6 +202,8 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     }
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
+    // The release ends the drag wherever it happens, over another window too.
+    SetCapture(captureWindow);
 }
 
 void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
@@ -163,12 +212,24 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
     if (state != Selecting) return;
+    // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
+    state = Idle;
+    ReleaseCapture();
     if (selection) {
         selection->End(captureWindow, x, y);
-        selection->CopyToClipboard(captureWindow);
+        PublishSelection();
     }
     ShowWindow(captureWindow, SW_HIDE);
-    state = Idle;
+}
+
+void CaptureWnd::PublishSelection() {
+    ReplacePublished(selection);
+    selection = nullptr;
+    publishing = true;
+    published->CopyToClipboard(captureWindow);
+    publishing = false;
+    // Save As must find this snippet after later grabs; without a picture of its own it would not.
+    if (!published->KeepPicture()) ReplacePublished(nullptr);
 }
 
 void CaptureWnd::UpdateCursor() {
@@ -183,11 +244,11 @@ void CaptureWnd::UpdateCursor() {
     SetCursor(cursor);
 }
 
-void CaptureWnd::DeleteSelection() {
-    if (!selection) return;
-    selection->Reset();
-    delete selection;
-    selection = nullptr;
+void CaptureWnd::DeleteSelection() { Discard(selection); }
+
+void CaptureWnd::ReplacePublished(SelectionBase* next) {
+    Discard(published);
+    published = next;
 }
 
 void CaptureWnd::OnPaint() {
@@ -206,19 +267,44 @@ void CaptureWnd::OnPaint() {
 
 void CaptureWnd::OnCommand(WORD id) {
     switch (id) {
-    case ID_SETTINGS: {
-        SettingsDialog dialog;
-        dialog.ShowModal(captureWindow);
-        RegisterCaptureHotKey();
+    case ID_SETTINGS: ShowSettingsDialog(); break;
+    case ID_ABOUT: ShowAboutBox(); break;
+    case ID_EXIT:
+        // Not under a snip being published: it reads the snapshot that the end frees. Posted messages
+        // wait until the copy is done.
+        if (publishing) {
+            PostMessageA(captureWindow, WM_COMMAND, ID_EXIT, 0);
+        } else {
+            DestroyWindow(ownerWindow);
+        }
         break;
-    }
-    case ID_ABOUT: DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc, 0); break;
-    case ID_EXIT: DestroyWindow(ownerWindow); break;
     case ID_SAVE_AS: ShowSaveAsDialog(); break;
     case ID_CAPTURE_NOW: StartCapture(); break;
     }
 }
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
-    EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (selection ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));
+}
+
+void CaptureWnd::ShowSettingsDialog() {
+    if (settingsDialog) {
+        if (settingsDialog->window) BringForward(settingsDialog->window);
+        return;
+    }
+    SettingsDialog dialog([this](uint32_t hotKey) { return UseHotKey(hotKey); });
+    settingsDialog = &dialog;
+    dialog.ShowModal(AppInstance, captureWindow);
+    settingsDialog = nullptr;
+    RegisterCaptureHotKey();
+}
+
+void CaptureWnd::ShowAboutBox() {
+    if (aboutBox) {
+        BringForward(aboutBox);
+        return;
+    }
+    DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc,
+                    reinterpret_cast<LPARAM>(&aboutBox));
+    aboutBox = nullptr;
 }

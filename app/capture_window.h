@@ -7,12 +7,15 @@
 #include "capture/screen_snapshot.h"
 
 class SelectionBase;
+class SettingsDialog;
 
 enum CaptureState : int32_t { Idle = 0, Armed = 1, Selecting = 2 };
 enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
 
 constexpr UINT WM_APP_INIT = WM_USER + 1;
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 2;
+// The hot key is registered under this identifier or the next: a new combination is registered
+// under the free one before the old one is dropped.
 constexpr int CAPTURE_HOTKEY_ID = 0x5219;
 
 extern HINSTANCE AppInstance;
@@ -20,11 +23,18 @@ extern HINSTANCE AppInstance;
 struct CaptureWnd {
     HWND ownerWindow = nullptr;
     HWND captureWindow = nullptr;
-    SelectionBase* selection = nullptr;
+    SelectionBase* selection = nullptr;  // the drag in progress; null unless Selecting
+    SelectionBase* published = nullptr;  // the snippet last published, with a picture of its own
     ScreenSnapshot snapshot;
     int32_t state = Idle;
     int32_t dragKind = FreehandKind;
     UINT taskbarCreatedMessage = 0;  // sent by the shell when the taskbar is (re)created
+    bool startedUp = false;          // start-up has run; it runs once
+    bool publishing = false;         // a snip is being handed to the clipboard
+    int hotKeyId = 0;                // the identifier the hot key is registered under; 0: none
+    uint32_t registeredHotKey = 0;   // the hot-key word registered under hotKeyId
+    SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
+    HWND aboutBox = nullptr;                   // the open About box, if any
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -40,19 +50,29 @@ struct CaptureWnd {
     // The capture cycle.
     void StartCapture();
     void CancelCapture();
+    void StartAfresh();
+    void DropDrag(CaptureState next);
+    void PublishSelection();
     void OnButtonDown(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void OnButtonUp(int32_t x, int32_t y);
     void UpdateCursor();
     void DeleteSelection();
+    void ReplacePublished(SelectionBase* next);  // deletes the snippet published before
     void OnPaint();
     void OnCommand(WORD id);
     void OnInitMenuPopup(HMENU menu);
+    void ShowSettingsDialog();
+    void ShowAboutBox();
 
-    // Tray menu, tray icon and hot key (app/tray_*.cpp, app/hot_key.cpp).
+    // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();
     void RemoveTrayIcon();
-    void RegisterCaptureHotKey();
+    // Both true when the combination is registered (or is none); false when it is taken, and the
+    // combination registered before stays.
+    bool RegisterCaptureHotKey();
+    bool UseHotKey(uint32_t hotKey);
+    void ShowHotKeyTakenBalloon();
 
     // The save command (output/save_command.cpp).
     void ShowSaveAsDialog();

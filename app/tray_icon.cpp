@@ -6,6 +6,7 @@
 
 #include "app/capture_window.h"
 #include "res/resource.h"
+#include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -15,6 +16,15 @@ const char kBalloon[] =
     "Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
     "Rechtsklick, um weitere Wahlmöglichkeiten zu sehen.";
 const char kBalloonTitle[] = "Fenrik";
+const char kHotKeyTaken[] =
+    " ist schon von einem anderen Programm belegt. Einfangen per Klick auf das Fenrik-Symbol; eine andere "
+    "Tastenkombination unter „Einstellungen...“.";
+
+// The shell keeps a copy of the icon: the one loaded for the record is freed after the call.
+void SendTrayRecord(DWORD message, NOTIFYICONDATAA& record) {
+    Shell_NotifyIconA(message, &record);
+    if (record.hIcon) DestroyIcon(record.hIcon);
+}
 
 }  // namespace
 
@@ -38,7 +48,13 @@ NOTIFYICONDATAA BuildTrayRecord(HWND window) {
 
 void NotifyTrayIcon(HWND window, DWORD message) {
     NOTIFYICONDATAA record = BuildTrayRecord(window);
-    Shell_NotifyIconA(message, &record);
+    SendTrayRecord(message, record);
+}
+
+void AddTrayIconAgain(HWND window) {
+    NOTIFYICONDATAA record = BuildTrayRecord(window);
+    record.uFlags &= ~NIF_INFO;
+    SendTrayRecord(NIM_ADD, record);
 }
 
 NOTIFYICONDATAA BuildBalloonRecord(HWND window, const char* text) {
@@ -99,7 +115,29 @@ UINT HotKeyModifiers(uint32_t hotKey) {
     return modifiers;
 }
 
-void CaptureWnd::RegisterCaptureHotKey() {
-    UnregisterHotKey(captureWindow, CAPTURE_HOTKEY_ID);
-    RegisterHotKey(captureWindow, CAPTURE_HOTKEY_ID, HotKeyModifiers(Settings.HotKey), Settings.HotKey & 0xFF);
+std::string HotKeyTakenText(uint32_t hotKey) { return HotKeyName(hotKey) + kHotKeyTaken; }
+
+bool CaptureWnd::RegisterCaptureHotKey() { return UseHotKey(Settings.HotKey); }
+
+bool CaptureWnd::UseHotKey(uint32_t hotKey) {
+    const UINT modifiers = HotKeyModifiers(hotKey);
+    const UINT key = hotKey & 0xFF;
+    if (hotKeyId && modifiers == HotKeyModifiers(registeredHotKey) && key == (registeredHotKey & 0xFF)) return true;
+    // An emptied hot-key field: no hot key at all.
+    if (key == 0) {
+        if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
+        hotKeyId = 0;
+        return true;
+    }
+    // Under the other identifier first, so that a taken combination leaves the old one working. (The
+    // same identifier won't do: Windows keeps the old combination beside the new, Wine replaces it.)
+    // MOD_NOREPEAT: holding the key gives one capture; Wine accepts the flag but ignores it.
+    const int newId = hotKeyId == CAPTURE_HOTKEY_ID ? CAPTURE_HOTKEY_ID + 1 : CAPTURE_HOTKEY_ID;
+    if (!RegisterHotKey(captureWindow, newId, modifiers | MOD_NOREPEAT, key)) return false;
+    if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
+    hotKeyId = newId;
+    registeredHotKey = hotKey;
+    return true;
 }
+
+void CaptureWnd::ShowHotKeyTakenBalloon() { ShowTrayBalloon(captureWindow, HotKeyTakenText(Settings.HotKey).c_str()); }

@@ -66,8 +66,11 @@ void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplu
         const Gdiplus::Rect lit(onPicture.X - source.X, onPicture.Y - source.Y, onPicture.Width, onPicture.Height);
         const Gdiplus::Region inside(&outline);
         Gdiplus::Matrix identity;
-        const UINT count = inside.GetRegionScansCount(&identity);
-        std::unique_ptr<Gdiplus::Rect[]> scans(count ? new (std::nothrow) Gdiplus::Rect[count] : nullptr);
+        // A count from a failed region or matrix is no count.
+        const bool made = inside.GetLastStatus() == Gdiplus::Ok && identity.GetLastStatus() == Gdiplus::Ok;
+        const UINT count = made ? inside.GetRegionScansCount(&identity) : 0;
+        const bool counted = made && inside.GetLastStatus() == Gdiplus::Ok;
+        std::unique_ptr<Gdiplus::Rect[]> scans(counted && count ? new (std::nothrow) Gdiplus::Rect[count] : nullptr);
         INT reported = static_cast<INT>(count);
         if (!scans || inside.GetRegionScans(&identity, scans.get(), &reported) != Gdiplus::Ok) reported = 0;
         for (INT i = 0; i < reported && i < static_cast<INT>(count); ++i) {
@@ -93,6 +96,13 @@ void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplu
     result.UnlockBits(&out);
 }
 
+// Round ends and joins, as a pencil draws.
+void RoundOff(Gdiplus::Pen& pen) {
+    pen.SetStartCap(Gdiplus::LineCapRound);
+    pen.SetEndCap(Gdiplus::LineCapRound);
+    pen.SetLineJoin(Gdiplus::LineJoinRound);
+}
+
 }  // namespace
 
 void FreehandSelection::Release() {
@@ -106,11 +116,7 @@ void FreehandSelection::Begin(HWND, int32_t x, int32_t y) {
     delete pen;
     pen = GdipNew<Gdiplus::Pen>(Gdiplus::Color(ArgbFromColorref(Settings.PenColor)),
                                 static_cast<Gdiplus::REAL>(Settings.PenWidth));
-    if (pen) {
-        pen->SetStartCap(Gdiplus::LineCapRound);
-        pen->SetEndCap(Gdiplus::LineCapRound);
-        pen->SetLineJoin(Gdiplus::LineJoinRound);
-    }
+    if (pen) RoundOff(*pen);
     delete path;
     path = nullptr;
     pointCount = 0;
@@ -133,7 +139,9 @@ void FreehandSelection::Move(HWND window, int32_t x, int32_t y) {
     ++pointCount;
 }
 
-void FreehandSelection::End(HWND, int32_t x, int32_t y) { points[pointCount++] = POINT{x, y}; }
+void FreehandSelection::End(HWND, int32_t x, int32_t y) {
+    if (pointCount < kMaxPoints) points[pointCount++] = POINT{x, y};
+}
 
 void FreehandSelection::Paint(HDC dc) {
     if (!pen || !path) return;
@@ -151,28 +159,44 @@ void FreehandSelection::Paint(HDC dc) {
     DeleteObject(brush);
 }
 
+Gdiplus::Rect FreehandSelection::Bounds() {
+    Gdiplus::Rect bounds;
+    if (!path || path->GetBounds(&bounds) != Gdiplus::Ok) return Gdiplus::Rect();
+    return bounds;
+}
+
 Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     if (!path) return nullptr;
     Gdiplus::Rect bounds;
-    path->GetBounds(&bounds);
+    if (path->GetBounds(&bounds) != Gdiplus::Ok) return nullptr;
     const int32_t margin = Settings.PenWidth / 2;
     const Gdiplus::Rect source(bounds.X - margin, bounds.Y - margin, bounds.Width + 2 * margin,
                                bounds.Height + 2 * margin);
-    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
-
-    Gdiplus::Bitmap* result = NewBitmapForPicture(picture, source.Width, source.Height);
-    if (!result) return nullptr;
+    // The outline in the snippet's coordinates, as a copy: the selection's own path stays as it is
+    // even when a step fails.
+    Gdiplus::GraphicsPath outline;
     Gdiplus::Matrix matrix;
     matrix.Translate(static_cast<Gdiplus::REAL>(-source.X), static_cast<Gdiplus::REAL>(-source.Y));
-    path->Transform(&matrix);
+    if (outline.AddPath(path, FALSE) != Gdiplus::Ok || matrix.GetLastStatus() != Gdiplus::Ok ||
+        outline.Transform(&matrix) != Gdiplus::Ok)
+        return nullptr;
+    // The pen of the settings now: a snippet saved later shows a changed colour or width.
+    Gdiplus::Pen framePen(Gdiplus::Color(ArgbFromColorref(Settings.PenColor)),
+                          static_cast<Gdiplus::REAL>(Settings.PenWidth));
+    RoundOff(framePen);
+    const Gdiplus::Pen* frame = Settings.PenWidth != 0 ? &framePen : nullptr;
+
+    Gdiplus::Point origin;
+    Gdiplus::Bitmap* picture = Picture(&origin);
+    Gdiplus::Bitmap* result = NewBitmapForPicture(picture, source.Width, source.Height);
+    if (!result) return nullptr;
     // Before a graphics is made on the result: its pixels are written while it is locked.
-    WriteCutOut(*result, picture, source, *path, Settings.PenWidth != 0 ? pen : nullptr);
-    Gdiplus::Graphics graphics(result);
-    if (Settings.PenWidth != 0) {
+    WriteCutOut(*result, picture, Gdiplus::Rect(source.X - origin.X, source.Y - origin.Y, source.Width, source.Height),
+                outline, frame);
+    if (frame) {
+        Gdiplus::Graphics graphics(result);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        graphics.DrawPath(pen, path);
+        graphics.DrawPath(frame, &outline);
     }
-    matrix.Invert();
-    path->Transform(&matrix);
     return result;
 }

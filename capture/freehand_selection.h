@@ -18,4 +18,5 @@ public:
     void End(HWND window, int32_t x, int32_t y) override;
     void Paint(HDC dc) override;
     Gdiplus::Bitmap* ExtractImage() override;
+    Gdiplus::Rect Bounds() override;
 };

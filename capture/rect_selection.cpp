@@ -151,13 +151,19 @@ void RectSelection::Paint(HDC dc) {
     DrawBitmapArea(dc, tintedCopy, selected.X, selected.Y, selected);
 }
 
-Gdiplus::Bitmap* RectSelection::ExtractImage() {
+Gdiplus::Rect RectSelection::Bounds() {
     Gdiplus::Rect selected;
-    NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
-    const int32_t p = Settings.PenWidth;
-    const Gdiplus::Rect source(selected.X - p, selected.Y - p, selected.Width + 2 * p, selected.Height + 2 * p);
+    return NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
+}
 
-    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
+Gdiplus::Bitmap* RectSelection::ExtractImage() {
+    const Gdiplus::Rect selected = Bounds();
+    const int32_t p = Settings.PenWidth;
+    Gdiplus::Point origin;
+    Gdiplus::Bitmap* picture = Picture(&origin);
+    // The snippet's area, in the picture's own coordinates.
+    const Gdiplus::Rect source(selected.X - p - origin.X, selected.Y - p - origin.Y, selected.Width + 2 * p,
+                               selected.Height + 2 * p);
     Gdiplus::Bitmap* result = NewBitmapForPicture(picture, source.Width, source.Height);
     if (!result) return nullptr;
     // Drawing the opaque area onto the new bitmap copies its pixels, and the frame fills the margin

@@ -21,6 +21,7 @@ public:
     void End(HWND window, int32_t x, int32_t y) override;
     void Paint(HDC dc) override;
     Gdiplus::Bitmap* ExtractImage() override;
+    Gdiplus::Rect Bounds() override;
 
 private:
     BYTE* tintedPixels = nullptr;                  // the memory that tintedCopy shows

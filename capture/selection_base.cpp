@@ -1,9 +1,11 @@
 // What both selection shapes share: binding to the snapshot, the target window, the repaint.
 #include "capture/selection_base.h"
 
+#include "capture/gdiplus_helpers.h"
 #include "capture/screen_snapshot.h"
 
 #include <cstdlib>
+#include <cstring>
 
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     rect.X = x1 < x2 ? x1 : x2;
@@ -27,6 +29,8 @@ void SelectionBase::StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t 
 
 void SelectionBase::Reset() {
     snapshot = nullptr;
+    delete ownPicture;
+    ownPicture = nullptr;
     targetWindow = nullptr;
     Release();
 }
@@ -35,4 +39,51 @@ void SelectionBase::Redraw(HDC dc) {
     if (!snapshot) return;
     snapshot->Draw(dc);
     Paint(dc);
+}
+
+bool SelectionBase::KeepPicture() {
+    Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
+    snapshot = nullptr;
+    if (!picture) return true;
+    Gdiplus::Rect area = Bounds();
+    area.Inflate(kWidestFrame, kWidestFrame);
+    // Nothing of it on the screen: no pixels to keep, and none to read later.
+    if (!area.Intersect(
+            Gdiplus::Rect(0, 0, static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()))))
+        return true;
+    Gdiplus::Bitmap* copy = GdipNew<Gdiplus::Bitmap>(area.Width, area.Height, PixelFormat32bppRGB);
+    const Gdiplus::Rect all(0, 0, area.Width, area.Height);
+    Gdiplus::BitmapData from, to;
+    bool copied = false;
+    if (copy && copy->GetLastStatus() == Gdiplus::Ok &&
+        picture->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &from) == Gdiplus::Ok) {
+        if (copy->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppRGB, &to) == Gdiplus::Ok) {
+            for (INT y = 0; y < area.Height; ++y)
+                std::memcpy(static_cast<BYTE*>(to.Scan0) + static_cast<ptrdiff_t>(y) * to.Stride,
+                            static_cast<const BYTE*>(from.Scan0) + static_cast<ptrdiff_t>(y) * from.Stride,
+                            static_cast<size_t>(area.Width) * 4);
+            copy->UnlockBits(&to);
+            copied = true;
+        }
+        picture->UnlockBits(&from);
+    }
+    if (!copied) {
+        delete copy;
+        return false;
+    }
+    // Extractions make their bitmaps at the picture's resolution.
+    copy->SetResolution(picture->GetHorizontalResolution(), picture->GetVerticalResolution());
+    delete ownPicture;
+    ownPicture = copy;
+    ownOrigin = Gdiplus::Point(area.X, area.Y);
+    return true;
+}
+
+Gdiplus::Bitmap* SelectionBase::Picture(Gdiplus::Point* origin) const {
+    if (ownPicture) {
+        *origin = ownOrigin;
+        return ownPicture;
+    }
+    *origin = Gdiplus::Point(0, 0);
+    return snapshot ? snapshot->image : nullptr;
 }

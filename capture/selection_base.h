@@ -7,6 +7,9 @@
 
 struct ScreenSnapshot;
 
+// The widest frame a snippet can have: the largest pen width the settings allow.
+constexpr int32_t kWidestFrame = 100;
+
 // The rectangle from the smaller to the larger coordinate of two points, the larger excluded.
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
@@ -18,7 +21,7 @@ public:
     SelectionBase() = default;
     SelectionBase(const SelectionBase&) = delete;
     SelectionBase& operator=(const SelectionBase&) = delete;
-    virtual ~SelectionBase() = default;
+    virtual ~SelectionBase() { delete ownPicture; }
 
     virtual void Release() {}
     virtual void Begin(HWND window, int32_t x, int32_t y) = 0;
@@ -27,14 +30,27 @@ public:
     virtual void Paint(HDC dc) = 0;
     // A new bitmap of the framed snippet, owned by the caller; null when none could be made.
     virtual Gdiplus::Bitmap* ExtractImage() = 0;
+    // The pixels the shape selects, before any frame; none unless the shape says.
+    virtual Gdiplus::Rect Bounds() { return Gdiplus::Rect(); }
 
     void StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y);
     void Reset();
     void Redraw(HDC dc);
+    // Copies the part of the snapshot that any later extraction may read (the bounds grown by the
+    // widest frame, on the screen) and reads from that copy from now on, so that later grabs leave
+    // the snippet alone. False when there is no memory for it.
+    bool KeepPicture();
+    // What an extraction reads: the own copy or the snapshot's picture (or null), and where its
+    // top-left pixel lies on the screen.
+    Gdiplus::Bitmap* Picture(Gdiplus::Point* origin) const;
 
     // Snippet output (output/).
     void CopyToClipboard(HWND window);
     void PutHtmlFragment(const char* jpegPath);
     bool FindSourceAddress(char* buffer, int capacity);
     bool SaveImageAs(const char* path, const char* mimeType);
+
+private:
+    Gdiplus::Bitmap* ownPicture = nullptr;  // owned; made by KeepPicture
+    Gdiplus::Point ownOrigin;
 };

@@ -123,12 +123,14 @@ const char* MimeTypeForFilterIndex(DWORD filterIndex) {
 
 int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
     UINT count = 0, size = 0;
-    Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size);
-    if (size == 0) return -1;
+    // A failed call leaves the figures and the list as they were: nothing to walk.
+    if (Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0 ||
+        size < count * sizeof(Gdiplus::ImageCodecInfo))
+        return -1;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
     if (!block) return -1;
     auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.get());
-    Gdiplus::DllExports::GdipGetImageEncoders(count, size, encoders);
+    if (Gdiplus::DllExports::GdipGetImageEncoders(count, size, encoders) != Gdiplus::Ok) return -1;
     for (UINT i = 0; i < count; ++i) {
         if (std::wcscmp(encoders[i].MimeType, mimeType) == 0) {
             *clsid = encoders[i].Clsid;

@@ -1,4 +1,4 @@
-// The tray menu's save command: the system's save dialog, then the current selection's snippet to that file.
+// The tray menu's save command: the system's save dialog, then the snippet last published to that file.
 #include "app/capture_window.h"
 
 #include <commdlg.h>
@@ -19,6 +19,6 @@ void CaptureWnd::ShowSaveAsDialog() {
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     if (!GetSaveFileNameA(&dialog)) return;
     const char* mimeType = MimeTypeForFilterIndex(dialog.nFilterIndex);
-    // A capture started while the dialog was open may have replaced or removed the selection.
-    if (selection) selection->SaveImageAs(file, mimeType);
+    // A snip published while the dialog was open replaces the snippet.
+    if (published) published->SaveImageAs(file, mimeType);
 }

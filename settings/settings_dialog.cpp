@@ -4,7 +4,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "app/capture_window.h"
+#include <cstdio>
+#include <utility>
+
 #include "res/resource.h"
 #include "settings/settings_store.h"
 
@@ -21,7 +23,55 @@ std::string DialogItemText(HWND dialog, int id) {
     return text;
 }
 
+// Keys that the keyboard reports with the extended flag; the hot-key control does not always set
+// HOTKEYF_EXT for them, and without it the name would be that of the numeric keypad's key.
+bool IsExtendedKey(UINT key) {
+    switch (key) {
+    case VK_CANCEL:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_SNAPSHOT:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+    case VK_DIVIDE:
+    case VK_NUMLOCK: return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string SystemKeyName(UINT virtualKey, bool extended) {
+    const LONG scanCode = static_cast<LONG>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    char name[64];
+    const int length = GetKeyNameTextA((scanCode << 16) | (extended ? 1 << 24 : 0), name, sizeof name);
+    return std::string(name, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string HotKeyName(uint32_t hotKey, KeyNameLookup keyName) {
+    const uint32_t flags = (hotKey >> 8) & 0xFF;
+    const UINT key = hotKey & 0xFF;
+    std::string name;
+    if (flags & HOTKEYF_CONTROL) name += "Strg+";
+    if (flags & HOTKEYF_ALT) name += "Alt+";
+    if (flags & HOTKEYF_SHIFT) name += "Umschalt+";
+    std::string keyText = keyName(key, (flags & HOTKEYF_EXT) != 0 || IsExtendedKey(key));
+    if (keyText.empty()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "Taste %u", key);
+        keyText = code;
+    }
+    return name + keyText;
+}
 
 bool PenWidthFromText(const std::string& text, int32_t* width) {
     size_t i = text.find_first_not_of(' ');
@@ -35,12 +85,14 @@ bool PenWidthFromText(const std::string& text, int32_t* width) {
     return true;
 }
 
-SettingsDialog::SettingsDialog() : EditedColor(Settings.PenColor) {}
+SettingsDialog::SettingsDialog(HotKeyTaker hotKeyTaker)
+    : EditedColor(Settings.PenColor), takeHotKey(std::move(hotKeyTaker)) {}
 
-bool SettingsDialog::ShowModal(HWND owner) {
+bool SettingsDialog::ShowModal(HINSTANCE instance, HWND owner) {
     EditedColor = Settings.PenColor;
-    const INT_PTR result = DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
+    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
                                            reinterpret_cast<LPARAM>(this));
+    window = nullptr;
     return result == 1;
 }
 
@@ -84,10 +136,17 @@ bool SettingsDialog::ApplyChanges(HWND dialog) {
         MessageBoxA(dialog, "Die Strichbreite muß zwischen 0 und 100 liegen!", "Fenrik", MB_ICONERROR);
         return false;
     }
+    const auto hotKey = static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
+    if (takeHotKey && !takeHotKey(hotKey)) {
+        const std::string text = "Die Tastenkombination " + HotKeyName(hotKey) +
+                                 " ist schon von einem anderen Programm belegt. Bitte eine andere wählen.";
+        MessageBoxA(dialog, text.c_str(), "Fenrik", MB_ICONWARNING);
+        return false;
+    }
     SetPenWidth(width);
     SetPenColor(EditedColor);
     SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
-    SetHotKey(static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0)));
+    SetHotKey(hotKey);
     SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1);
     return true;
 }
@@ -97,6 +156,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        reinterpret_cast<SettingsDialog*>(lParam)->window = dialog;
         reinterpret_cast<SettingsDialog*>(lParam)->InitControls(dialog);
         return TRUE;
     case WM_DRAWITEM:
@@ -117,9 +177,11 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
-INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        if (lParam) *reinterpret_cast<HWND*>(lParam) = dialog;
+        return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 1);
         return FALSE;

@@ -3,14 +3,20 @@
 
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// Makes a hot-key word the registered hot key; false when another program holds the combination.
+using HotKeyTaker = std::function<bool(uint32_t hotKey)>;
 
 class SettingsDialog {
 public:
     COLORREF EditedColor;  // the pen colour chosen so far; reaches Settings only through OK
+    HWND window = nullptr;  // the dialog, while it is open
+    HotKeyTaker takeHotKey;  // asked at OK for the hot key entered; none: any is accepted
 
-    SettingsDialog();
-    bool ShowModal(HWND owner);
+    explicit SettingsDialog(HotKeyTaker hotKeyTaker = nullptr);
+    bool ShowModal(HINSTANCE instance, HWND owner);
 
     void InitControls(HWND dialog);
     void DrawColorSample(HWND dialog, HWND control, const DRAWITEMSTRUCT* item);
@@ -22,8 +28,17 @@ public:
 // number from 0 to 100 written as digits, optionally after blanks, with nothing after them.
 bool PenWidthFromText(const std::string& text, int32_t* width);
 
+// The name of a key as GetKeyNameTextA gives it, for its virtual-key code and whether it is an
+// extended key; empty when the system knows none.
+using KeyNameLookup = std::string (*)(UINT virtualKey, bool extended);
+std::string SystemKeyName(UINT virtualKey, bool extended);
+// A hot-key word as Windows names the combination: "Strg+", "Alt+", "Umschalt+", then the key's
+// name (for a key without one, its code).
+std::string HotKeyName(uint32_t hotKey, KeyNameLookup keyName = SystemKeyName);
+
 // The colour chooser's custom colours, offered again at every call during the run.
 extern COLORREF CustomColors[16];
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The creation parameter, when not null, points to where the dialog's window is stored while it is open.
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

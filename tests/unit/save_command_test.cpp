@@ -52,10 +52,10 @@ protected:
         app = &app_;
         ASSERT_TRUE(hook_.installed());
         app_.ownerWindow = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        app_.selection = NewSelection(23, 17);
+        app_.ReplacePublished(NewSelection(23, 17));
     }
     void TearDown() override {
-        app_.DeleteSelection();
+        app_.ReplacePublished(nullptr);
         DestroyWindow(app_.ownerWindow);
         app = nullptr;
     }
@@ -126,8 +126,7 @@ TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {
     play.answerFile = temp_.path() + "after.png";
     play.answerIndex = 5;
     play.whileOpen = [] {
-        app->DeleteSelection();
-        app->selection = NewSelection(31, 9);
+        app->ReplacePublished(NewSelection(31, 9));
     };
     app_.ShowSaveAsDialog();
     const Pixels pixels = DecodeImageFile(play.answerFile);
@@ -135,7 +134,7 @@ TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {
     EXPECT_EQ(pixels.height, 9);
 
     play.answerFile = temp_.path() + "none.png";
-    play.whileOpen = [] { app->DeleteSelection(); };
+    play.whileOpen = [] { app->ReplacePublished(nullptr); };
     app_.ShowSaveAsDialog();
     EXPECT_FALSE(FileExists(play.answerFile));
 }

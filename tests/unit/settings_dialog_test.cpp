@@ -190,7 +190,7 @@ protected:
             },
         });
         SettingsDialog dialog;
-        return dialog.ShowModal(nullptr);
+        return dialog.ShowModal(AppInstance, nullptr);
     }
 
     HWND dialog_ = nullptr;  // recorded while open; compared, never used, afterwards
@@ -390,7 +390,7 @@ TEST_F(SettingsDialogTest, ChosenColourIsStoredOnlyByOk) {
                 return true;
             },
         });
-        EXPECT_EQ(dialog.ShowModal(nullptr), button == IDOK);
+        EXPECT_EQ(dialog.ShowModal(AppInstance, nullptr), button == IDOK);
         EXPECT_TRUE(script.finished());
         EXPECT_EQ(before, 0x00123456u);
         EXPECT_EQ(after, 0x001234C8u);
