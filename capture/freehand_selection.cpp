@@ -96,13 +96,6 @@ void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplu
     result.UnlockBits(&out);
 }
 
-// Round ends and joins, as a pencil draws.
-void RoundOff(Gdiplus::Pen& pen) {
-    pen.SetStartCap(Gdiplus::LineCapRound);
-    pen.SetEndCap(Gdiplus::LineCapRound);
-    pen.SetLineJoin(Gdiplus::LineJoinRound);
-}
-
 }  // namespace
 
 void FreehandSelection::Release() {
@@ -116,7 +109,11 @@ void FreehandSelection::Begin(HWND, int32_t x, int32_t y) {
     delete pen;
     pen = GdipNew<Gdiplus::Pen>(Gdiplus::Color(ArgbFromColorref(Settings.PenColor)),
                                 static_cast<Gdiplus::REAL>(Settings.PenWidth));
-    if (pen) RoundOff(*pen);
+    if (pen) {
+        pen->SetStartCap(Gdiplus::LineCapRound);
+        pen->SetEndCap(Gdiplus::LineCapRound);
+        pen->SetLineJoin(Gdiplus::LineJoinRound);
+    }
     delete path;
     path = nullptr;
     pointCount = 0;
@@ -180,11 +177,8 @@ Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     if (outline.AddPath(path, FALSE) != Gdiplus::Ok || matrix.GetLastStatus() != Gdiplus::Ok ||
         outline.Transform(&matrix) != Gdiplus::Ok)
         return nullptr;
-    // The pen of the settings now: a snippet saved later shows a changed colour or width.
-    Gdiplus::Pen framePen(Gdiplus::Color(ArgbFromColorref(Settings.PenColor)),
-                          static_cast<Gdiplus::REAL>(Settings.PenWidth));
-    RoundOff(framePen);
-    const Gdiplus::Pen* frame = Settings.PenWidth != 0 ? &framePen : nullptr;
+    // The drag's pen; a width of 0 in the settings now leaves the outline out.
+    Gdiplus::Pen* frame = Settings.PenWidth != 0 ? pen : nullptr;
 
     Gdiplus::Point origin;
     Gdiplus::Bitmap* picture = Picture(&origin);

@@ -46,7 +46,7 @@ bool SelectionBase::KeepPicture() {
     snapshot = nullptr;
     if (!picture) return true;
     Gdiplus::Rect area = Bounds();
-    area.Inflate(kWidestFrame, kWidestFrame);
+    area.Inflate(1, 1);
     // Nothing of it on the screen: no pixels to keep, and none to read later.
     if (!area.Intersect(
             Gdiplus::Rect(0, 0, static_cast<INT>(picture->GetWidth()), static_cast<INT>(picture->GetHeight()))))

@@ -7,9 +7,6 @@
 
 struct ScreenSnapshot;
 
-// The widest frame a snippet can have: the largest pen width the settings allow.
-constexpr int32_t kWidestFrame = 100;
-
 // The rectangle from the smaller to the larger coordinate of two points, the larger excluded.
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
@@ -36,9 +33,10 @@ public:
     void StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y);
     void Reset();
     void Redraw(HDC dc);
-    // Copies the part of the snapshot that any later extraction may read (the bounds grown by the
-    // widest frame, on the screen) and reads from that copy from now on, so that later grabs leave
-    // the snippet alone. False when there is no memory for it.
+    // Copies the part of the snapshot that any later extraction may read and reads from that copy
+    // from now on, so that later grabs leave the snippet alone. That part is the bounds (the frame,
+    // of whatever width, and the ground outside an outline are drawn, never read) grown by a pixel
+    // for the edge of an outline's region, on the screen. False when there is no memory for it.
     bool KeepPicture();
     // What an extraction reads: the own copy or the snapshot's picture (or null), and where its
     // top-left pixel lies on the screen.

@@ -1,11 +1,22 @@
 // The application record with its real windows, in the test process.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/capture_window.h"
 #include "app/tray_icon.h"
+#include "capture/selection_base.h"
 #include "tests/support/pattern_window.h"
 #include "res/resource.h"
+#include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
+#include "tests/support/clipboard_access.h"
+#include "tests/support/fenrik_process.h"
+#include "tests/support/images.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/input.h"
 #include "tests/support/registry.h"
 
@@ -117,6 +128,285 @@ TEST_F(CaptureWindowTest, DragCursorStaysWithTheDragKindAndIdleShowsTheArrow) {
     app_.state = Idle;
     app_.UpdateCursor();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+// The tool started in-process as WinMain starts it, ready for captures.
+class CaptureCycleTest : public CaptureWindowTest {
+protected:
+    void SetUp() override {
+        CaptureWindowTest::SetUp();
+        PumpMessages(300);  // WM_APP_INIT
+        ASSERT_NE(app_.snapshot.bitmap, nullptr);
+        Settings.SelectMode = 2;  // a plain drag selects a rectangle
+    }
+    // A rectangle drag on a fresh capture from (x1, y1), released at (x2, y2).
+    void Snip(int x1, int y1, int x2, int y2) {
+        app_.StartCapture();
+        app_.OnButtonDown(x1, y1);
+        app_.OnMouseMove(x2, y2);
+        app_.OnButtonUp(x2, y2);
+    }
+    bool SaveEnabled() {
+        HMENU menu = LoadMenuA(AppInstance, MAKEINTRESOURCEA(IDM_TRAY));
+        HMENU popup = GetSubMenu(menu, 0);
+        app_.OnInitMenuPopup(popup);
+        const bool enabled = !(GetMenuState(popup, ID_SAVE_AS, MF_BYCOMMAND) & MF_GRAYED);
+        DestroyMenu(menu);
+        return enabled;
+    }
+    // The width of what Save As would write now; 0 without a snippet.
+    int SavedWidth() {
+        if (!app_.published) return 0;
+        std::unique_ptr<Gdiplus::Bitmap> image(app_.published->ExtractImage());
+        return image ? static_cast<int>(image->GetWidth()) : 0;
+    }
+};
+
+TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
+    // s: a snip of 21 x 11 pixels (29 wide with the frame); t: one of 41 x 11 (49 wide);
+    // e: a drag cancelled with Escape; a: a capture cancelled while armed.
+    const struct {
+        const char* steps;
+        bool enabled;
+        int savedWidth;
+    } cases[] = {
+        {"", false, 0}, {"s", true, 29}, {"e", false, 0}, {"se", true, 29}, {"a", false, 0},
+        {"sa", true, 29}, {"st", true, 49}, {"sea", true, 29}, {"set", true, 49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        app_.ReplacePublished(nullptr);
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 's': Snip(10, 10, 30, 20); break;
+            case 't': Snip(10, 10, 50, 20); break;
+            case 'e':
+                app_.StartCapture();
+                app_.OnButtonDown(10, 10);
+                app_.OnMouseMove(70, 70);
+                SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            case 'a':
+                app_.StartCapture();
+                SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            }
+            EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+            EXPECT_EQ(app_.state, Idle);
+        }
+        EXPECT_EQ(SaveEnabled(), c.enabled);
+        EXPECT_EQ(SavedWidth(), c.savedWidth);
+    }
+}
+
+TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndTakesThePenOfTheSave) {
+    auto pattern = std::make_unique<PatternWindow>(200, 150, 160, 120);
+    Snip(220, 170, 259, 189);  // 40 x 20 pixels, 20 pixels into the pattern each way
+    pattern.reset();           // the screen changes under the tool
+    PumpMessages(200);
+    app_.StartCapture();  // grabs the changed screen; cancelled while armed
+    SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    app_.StartCapture();  // and a drag there, cancelled
+    app_.OnButtonDown(225, 175);
+    app_.OnMouseMove(300, 250);
+    SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+
+    Settings.PenWidth = 9;
+    Settings.PenColor = 0x00FF2000;
+    ASSERT_NE(app_.published, nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> image(app_.published->ExtractImage());
+    const Pixels pixels = PixelsOf(image.get());
+    const int p = Settings.PenWidth;
+    ASSERT_EQ(pixels.width, 40 + 2 * p);
+    ASSERT_EQ(pixels.height, 20 + 2 * p);
+    int wrong = 0;
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            const bool frame = x < p || y < p || x >= 40 + p || y >= 20 + p;
+            wrong += pixels.at(x, y) != (frame ? Settings.PenColor : PatternColor(20 + x - p, 20 + y - p));
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Run once from inside the copy, by the edit control that the copy asks for an address.
+std::function<void()> intrusion;
+WNDPROC editProc = nullptr;
+
+LRESULT CALLBACK IntrudingEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The copy asks the window under the press point for its text while the clipboard work is under way.
+    if (message == WM_GETTEXTLENGTH && intrusion) {
+        auto run = std::move(intrusion);
+        intrusion = nullptr;
+        run();
+    }
+    return CallWindowProcA(editProc, window, message, wParam, lParam);
+}
+
+TEST_F(CaptureCycleTest, WhatArrivesDuringTheCopyLeavesTheSnipWhole) {
+    const HWND w = app_.captureWindow;
+    const struct {
+        const char* name;
+        std::function<void()> send;
+        bool endsLater;  // deferred until the copy is done
+    } cases[] = {
+        {"hot key", [w] { SendMessageA(w, WM_HOTKEY, CAPTURE_HOTKEY_ID, 0); }, false},
+        {"capture command", [w] { SendMessageA(w, WM_COMMAND, ID_CAPTURE_NOW, 0); }, false},
+        {"press", [w] { SendMessageA(w, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5)); }, false},
+        {"release", [w] { SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); }, false},
+        {"cancel", [w] { SendMessageA(w, WM_CANCELMODE, 0, 0); }, false},
+        {"close", [w] { SendMessageA(w, WM_CLOSE, 0, 0); }, false},
+        {"exit", [w] { SendMessageA(w, WM_COMMAND, ID_EXIT, 0); }, true},
+    };
+    PatternWindow pattern(300, 300, 120, 80);
+    HWND edit = CreateWindowA("Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, pattern.handle(), nullptr, nullptr,
+                              nullptr);
+    editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IntrudingEditProc)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutClipboardText("before");
+        bool intruded = false;
+        intrusion = [&] {
+            c.send();
+            intruded = true;
+        };
+        Snip(310, 310, 339, 319);  // 30 x 10 pixels
+        EXPECT_TRUE(intruded);
+        EXPECT_TRUE(IsWindow(w));
+        EXPECT_EQ(app_.state, Idle);
+        EXPECT_FALSE(IsWindowVisible(w));
+        Pixels pixels;
+        ASSERT_TRUE(ReadClipboardDib(pixels));
+        EXPECT_EQ(pixels.width, 38);
+        EXPECT_EQ(pixels.height, 18);
+        EXPECT_EQ(SavedWidth(), 38);
+        PumpMessages(100);
+        EXPECT_EQ(IsWindow(w), !c.endsLater);
+    }
+}
+
+TEST_F(CaptureCycleTest, ANewCaptureWhileShownStartsAfreshOnTheFrozenPicture) {
+    auto pattern = std::make_unique<PatternWindow>(200, 150, 160, 120);
+    app_.StartCapture();
+    pattern.reset();  // what a new grab would see
+    app_.OnButtonDown(210, 160);
+    app_.OnMouseMove(300, 240);
+    SendMessageA(app_.captureWindow, WM_HOTKEY, CAPTURE_HOTKEY_ID, 0);
+    EXPECT_EQ(app_.state, Armed);
+    EXPECT_EQ(app_.selection, nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    PumpMessages(200);
+    // The repaint shows the frozen pattern again, without the tint of the dropped drag.
+    int wrong = 0;
+    for (int y = 160; y < 240; y += 9)
+        for (int x = 210; x < 300; x += 9) wrong += ScreenPixel(x, y) != PatternColor(x - 200, y - 150);
+    EXPECT_EQ(wrong, 0);
+    Snip(210, 160, 219, 169);  // a capture started afresh on the frozen picture snips it too
+    EXPECT_EQ(SavedWidth(), 18);
+}
+
+TEST_F(CaptureCycleTest, StartUpRunsOnce) {
+    const HBITMAP bitmap = app_.snapshot.bitmap;
+    app_.StartCapture();
+    // A creation record that is not the window's own would be read through a wild pointer.
+    EXPECT_EQ(SendMessageA(app_.captureWindow, WM_NCCREATE, 0, 0x10), 1);
+    SendMessageA(app_.captureWindow, WM_CREATE, 0, 0);
+    SendMessageA(app_.captureWindow, WM_APP_INIT, 0, 0);
+    PumpMessages(200);
+    EXPECT_EQ(app_.snapshot.bitmap, bitmap);
+    EXPECT_EQ(app_.state, Armed);
+    EXPECT_TRUE(CoversScreen(app_.captureWindow));
+}
+
+TEST_F(CaptureCycleTest, ATakenCombinationLeavesTheOldHotKeyWorking) {
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    auto free = [&](UINT modifiers, UINT key) {
+        const bool ok = RegisterHotKey(probe, 1, modifiers, key);
+        if (ok) UnregisterHotKey(probe, 1);
+        return ok;
+    };
+    ASSERT_FALSE(free(0, VK_F11)) << "F11 from the start-up";
+    ASSERT_TRUE(RegisterHotKey(probe, 2, MOD_CONTROL, VK_F9));  // another program's
+    const struct {
+        uint32_t hotKey;
+        bool taken;
+        UINT heldModifiers, heldKey;  // what the tool holds afterwards
+    } cases[] = {
+        {0x0278, true, 0, VK_F11},               // Ctrl+F9, taken: F11 stays
+        {0x0279, false, MOD_CONTROL, VK_F10},    // Ctrl+F10
+        {0x0A79, false, MOD_CONTROL, VK_F10},    // the same with the extended flag: kept
+        {0x047A, false, MOD_ALT, VK_F11},        // Alt+F11, under the other identifier
+        {0x0278, true, MOD_ALT, VK_F11},         // taken again
+        {0x007A, false, 0, VK_F11},
+    };
+    UINT lastModifiers = 0, lastKey = VK_F11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotKey);
+        EXPECT_EQ(app_.UseHotKey(c.hotKey), !c.taken);
+        EXPECT_FALSE(free(c.heldModifiers, c.heldKey)) << "held by the tool";
+        if (lastModifiers != c.heldModifiers || lastKey != c.heldKey) {
+            EXPECT_TRUE(free(lastModifiers, lastKey)) << "the old combination is let go";
+        }
+        lastModifiers = c.heldModifiers;
+        lastKey = c.heldKey;
+    }
+    EXPECT_TRUE(app_.UseHotKey(0)) << "an emptied field";
+    EXPECT_TRUE(free(0, VK_F11));
+    UnregisterHotKey(probe, 2);
+    DestroyWindow(probe);
+}
+
+struct TrayCall {
+    DWORD message;
+    UINT flags;
+    HICON icon;
+    std::string info;
+};
+std::vector<TrayCall> trayCalls;
+std::vector<HICON> destroyedIcons;
+ImportHook* shellHook = nullptr;
+
+BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAA record) {
+    trayCalls.push_back({message, record->uFlags, record->hIcon, record->szInfo});
+    return shellHook->original<decltype(&Shell_NotifyIconA)>()(message, record);
+}
+BOOL WINAPI RecordDestroyIcon(HICON icon) {
+    destroyedIcons.push_back(icon);
+    return TRUE;
+}
+
+TEST_F(CaptureWindowTest, TrayIconsAreFreedAndAShellRestartGetsNoBalloonButATakenHotKeyDoes) {
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(probe, 1, MOD_CONTROL | MOD_SHIFT, VK_F8));
+    Settings.HotKey = 0x0377;  // Ctrl+Shift+F8, taken
+    trayCalls.clear();
+    destroyedIcons.clear();
+    {
+        ImportHook shell("shell32.dll", "Shell_NotifyIconA", reinterpret_cast<void*>(RecordTrayCall));
+        ImportHook destroy("user32.dll", "DestroyIcon", reinterpret_cast<void*>(RecordDestroyIcon));
+        shellHook = &shell;
+        ASSERT_TRUE(shell.installed() && destroy.installed());
+        PumpMessages(300);  // start-up
+        SendMessageA(app_.captureWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+        shellHook = nullptr;
+    }
+    ASSERT_EQ(trayCalls.size(), 3u);
+    EXPECT_EQ(trayCalls[0].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(trayCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(trayCalls[1].flags, static_cast<UINT>(NIF_INFO));
+    EXPECT_EQ(trayCalls[1].info, "Strg+Umschalt+F8 ist schon von einem anderen Programm belegt. Einfangen per Klick "
+                                 "auf das Fenrik-Symbol; eine andere Tastenkombination unter \x84"
+                                 "Einstellungen...\x93.");
+    EXPECT_EQ(trayCalls[2].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(trayCalls[2].flags & NIF_INFO, 0u) << "no balloon after a shell restart";
+    EXPECT_EQ(trayCalls[2].flags & NIF_ICON, static_cast<UINT>(NIF_ICON));
+    std::vector<HICON> loaded;
+    for (const auto& call : trayCalls)
+        if (call.icon) loaded.push_back(call.icon);
+    EXPECT_EQ(destroyedIcons, loaded) << "each icon loaded for a call is freed after it";
+    for (HICON icon : destroyedIcons) DestroyIcon(icon);
+    UnregisterHotKey(probe, 1);
+    DestroyWindow(probe);
 }
 
 }  // namespace

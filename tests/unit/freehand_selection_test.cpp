@@ -349,6 +349,12 @@ TEST_F(FreehandSelectionTest, MovesBeyondTheLimitNeitherGrowNorDraw) {
     EXPECT_EQ(selection_->points[4999].x, 170);
     EXPECT_EQ(selection_->points[4999].y, 130);
     EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
+    // Ended again, by whatever calls it: nothing is written past the last point.
+    Gdiplus::Pen* pen = selection_->pen;
+    selection_->End(window.handle(), 171, 131);
+    EXPECT_EQ(selection_->pointCount, 5000);
+    EXPECT_EQ(selection_->pen, pen);
+    EXPECT_EQ(selection_->points[4999].x, 170);
     const Gdiplus::Rect bounds = PathBounds();
     EXPECT_TRUE(bounds.Equals(Gdiplus::Rect(10, 10, 40, 39)));
 }
