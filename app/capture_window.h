@@ -28,11 +28,11 @@ struct CaptureWnd {
     ScreenSnapshot snapshot;
     int32_t state = Idle;
     int32_t dragKind = FreehandKind;
-    UINT taskbarCreatedMessage = 0;  // sent by the shell when the taskbar is (re)created
-    bool startedUp = false;          // start-up has run; it runs once
-    bool publishing = false;         // a snip is being handed to the clipboard
-    int hotKeyId = 0;                // the identifier the hot key is registered under; 0: none
-    uint32_t registeredHotKey = 0;   // the hot-key word registered under hotKeyId
+    UINT taskbarCreatedMessage = 0;            // sent by the shell when the taskbar is (re)created
+    bool startedUp = false;                    // start-up has run; it runs once
+    bool publishing = false;                   // a snip is being handed to the clipboard
+    int hotKeyId = 0;                          // the identifier the hot key is registered under; 0: none
+    uint32_t registeredHotKey = 0;             // the hot-key word registered under hotKeyId
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
 

@@ -11,8 +11,8 @@ using HotKeyTaker = std::function<bool(uint32_t hotKey)>;
 
 class SettingsDialog {
 public:
-    COLORREF EditedColor;  // the pen colour chosen so far; reaches Settings only through OK
-    HWND window = nullptr;  // the dialog, while it is open
+    COLORREF EditedColor;    // the pen colour chosen so far; reaches Settings only through OK
+    HWND window = nullptr;   // the dialog, while it is open
     HotKeyTaker takeHotKey;  // asked at OK for the hot key entered; none: any is accepted
 
     explicit SettingsDialog(HotKeyTaker hotKeyTaker = nullptr);

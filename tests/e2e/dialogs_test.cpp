@@ -130,6 +130,58 @@ TEST_F(DialogsTest, NewWidthAndHotKeyAreStoredAndTheNewHotKeyCaptures) {
     EXPECT_FALSE(IsWindowVisible(window_)) << "F11 no longer captures";
 }
 
+TEST_F(DialogsTest, ATakenHotKeyIsRefusedAtOkAndTheOldOneKeepsWorking) {
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(probe, 1, MOD_CONTROL, VK_F9));  // another program holds Ctrl+F9
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    // Typed, Ctrl+F9 would reach the program that holds it, not the field: set as the field would be.
+    SendMessageA(GetDlgItem(dialog, IDC_HOTKEY), HKM_SETHOTKEY, 0x0278, 0);
+    TapKey(VK_RETURN);
+    HWND message = WaitForDialog(nullptr, dialog);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(TextOf(message), "Fenrik");
+    EXPECT_EQ(
+        TextOf(GetDlgItem(message, 0xFFFF)),
+        "Die Tastenkombination Strg+F9 ist schon von einem anderen Programm belegt. Bitte eine andere w\xE4hlen.");
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilClosed(message));
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+    EXPECT_FALSE(SettingsKeyExists() && ReadDwordValue("HotKey")) << "nothing saved";
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntilClosed(dialog));
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "F11 still captures";
+    TapKey(VK_ESCAPE);
+    UnregisterHotKey(probe, 1);
+    DestroyWindow(probe);
+}
+
+TEST_F(DialogsTest, ASecondRequestBringsTheOpenDialogForward) {
+    Start();
+    for (bool about : {false, true}) {
+        const char* caption = about ? kAboutCaption : kSettingsCaption;
+        // "&Einstellungen..." or "&Über Fenrik..." by its mnemonic.
+        auto choose = [about] { about ? TapUnicodeChar(L'\x00DC') : TapKey('E'); };
+        SCOPED_TRACE(caption);
+        ASSERT_TRUE(OpenTrayMenu());
+        choose();
+        HWND dialog = WaitForDialog(caption);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(OpenTrayMenu());
+        choose();
+        EXPECT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; }));
+        PumpMessages(500);
+        int open = 0;
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", caption));) open += IsWindowVisible(w) != 0;
+        EXPECT_EQ(open, 1);
+        EXPECT_EQ(GetForegroundWindow(), dialog);
+        TapKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntilClosed(dialog));
+    }
+}
+
 TEST_F(DialogsTest, CancelAfterPickingAColourLeavesThePenColour) {
     WriteDwordValue("PenColor", 0x00123456);
     Start();

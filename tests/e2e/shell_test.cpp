@@ -3,6 +3,7 @@
 
 #include "app/capture_window.h"
 #include "res/resource.h"
+#include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
@@ -144,6 +145,61 @@ TEST_F(ShellTest, ExitCommandEndsWithZeroAndFreesTheHotKey) {
     ASSERT_TRUE(fenrik_.WaitForExit(5000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_TRUE(RegisterHotKey(probe, 1, 0, VK_F11));
+    UnregisterHotKey(probe, 1);
+    DestroyWindow(probe);
+}
+
+// A window of this test's own that comes up over the frozen screen, as another program's would.
+HWND ShowWindowInFront(int x, int y, int w, int h) {
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, "static", "", WS_POPUP | WS_BORDER, x, y, w, h, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    PumpMessages(300);
+    return window;
+}
+
+TEST_F(ShellTest, AltF4AndAnotherProgramInFrontCancelTheCaptureAndNothingIsPublished) {
+    enum Intrusion { AltF4, AltF4DuringTheDrag, ForegroundTaken };
+    for (Intrusion intrusion : {AltF4, AltF4DuringTheDrag, ForegroundTaken}) {
+        SCOPED_TRACE(intrusion);
+        PutClipboardText("before");
+        TapKey(VK_F11);
+        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+        HWND other = nullptr;
+        if (intrusion == AltF4) TapKey(VK_F4, MOD_ALT);
+        if (intrusion == AltF4DuringTheDrag) {
+            ASSERT_TRUE(XPress(100, 100));
+            ASSERT_TRUE(XMoveTo(200, 180));
+            TapKey(VK_F4, MOD_ALT);
+        }
+        if (intrusion == ForegroundTaken) other = ShowWindowInFront(600, 500, 100, 80);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+        if (intrusion == AltF4DuringTheDrag) {
+            ASSERT_TRUE(XRelease());
+        }
+        if (other) DestroyWindow(other);
+        // A click where the frozen screen was publishes nothing.
+        ASSERT_TRUE(XClick(300, 300));
+        PumpMessages(500);
+        EXPECT_EQ(ClipboardText(), "before");
+        EXPECT_EQ(WaitForSingleObject(fenrik_.process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the tool runs on";
+    }
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "and captures again";
+    TapKey(VK_ESCAPE);
+}
+
+TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
+    DeleteSettingsKey();
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(probe, 1, 0, VK_F11));  // another program holds F11
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    EXPECT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000));
+    PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }));
+    TapKey(VK_ESCAPE);
     UnregisterHotKey(probe, 1);
     DestroyWindow(probe);
 }

@@ -170,7 +170,7 @@ TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
         bool enabled;
         int savedWidth;
     } cases[] = {
-        {"", false, 0}, {"s", true, 29}, {"e", false, 0}, {"se", true, 29}, {"a", false, 0},
+        {"", false, 0},   {"s", true, 29},  {"e", false, 0},   {"se", true, 29},  {"a", false, 0},
         {"sa", true, 29}, {"st", true, 49}, {"sea", true, 29}, {"set", true, 49},
     };
     for (const auto& c : cases) {
@@ -258,10 +258,10 @@ TEST_F(CaptureCycleTest, WhatArrivesDuringTheCopyLeavesTheSnipWhole) {
         {"exit", [w] { SendMessageA(w, WM_COMMAND, ID_EXIT, 0); }, true},
     };
     PatternWindow pattern(300, 300, 120, 80);
-    HWND edit = CreateWindowA("Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, pattern.handle(), nullptr, nullptr,
-                              nullptr);
-    editProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IntrudingEditProc)));
+    HWND edit =
+        CreateWindowA("Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 80, pattern.handle(), nullptr, nullptr, nullptr);
+    editProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IntrudingEditProc)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PutClipboardText("before");
@@ -332,11 +332,11 @@ TEST_F(CaptureCycleTest, ATakenCombinationLeavesTheOldHotKeyWorking) {
         bool taken;
         UINT heldModifiers, heldKey;  // what the tool holds afterwards
     } cases[] = {
-        {0x0278, true, 0, VK_F11},               // Ctrl+F9, taken: F11 stays
-        {0x0279, false, MOD_CONTROL, VK_F10},    // Ctrl+F10
-        {0x0A79, false, MOD_CONTROL, VK_F10},    // the same with the extended flag: kept
-        {0x047A, false, MOD_ALT, VK_F11},        // Alt+F11, under the other identifier
-        {0x0278, true, MOD_ALT, VK_F11},         // taken again
+        {0x0278, true, 0, VK_F11},             // Ctrl+F9, taken: F11 stays
+        {0x0279, false, MOD_CONTROL, VK_F10},  // Ctrl+F10
+        {0x0A79, false, MOD_CONTROL, VK_F10},  // the same with the extended flag: kept
+        {0x047A, false, MOD_ALT, VK_F11},      // Alt+F11, under the other identifier
+        {0x0278, true, MOD_ALT, VK_F11},       // taken again
         {0x007A, false, 0, VK_F11},
     };
     UINT lastModifiers = 0, lastKey = VK_F11;
@@ -394,9 +394,10 @@ TEST_F(CaptureWindowTest, TrayIconsAreFreedAndAShellRestartGetsNoBalloonButATake
     EXPECT_EQ(trayCalls[0].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(trayCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_EQ(trayCalls[1].flags, static_cast<UINT>(NIF_INFO));
-    EXPECT_EQ(trayCalls[1].info, "Strg+Umschalt+F8 ist schon von einem anderen Programm belegt. Einfangen per Klick "
-                                 "auf das Fenrik-Symbol; eine andere Tastenkombination unter \x84"
-                                 "Einstellungen...\x93.");
+    EXPECT_EQ(trayCalls[1].info,
+              "Strg+Umschalt+F8 ist schon von einem anderen Programm belegt. Einfangen per Klick "
+              "auf das Fenrik-Symbol; eine andere Tastenkombination unter \x84"
+              "Einstellungen...\x93.");
     EXPECT_EQ(trayCalls[2].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(trayCalls[2].flags & NIF_INFO, 0u) << "no balloon after a shell restart";
     EXPECT_EQ(trayCalls[2].flags & NIF_ICON, static_cast<UINT>(NIF_ICON));

@@ -125,9 +125,7 @@ TEST_F(SaveCommandTest, FormatFollowsTheChosenFileTypeNeverTheTypedName) {
 TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {
     play.answerFile = temp_.path() + "after.png";
     play.answerIndex = 5;
-    play.whileOpen = [] {
-        app->ReplacePublished(NewSelection(31, 9));
-    };
+    play.whileOpen = [] { app->ReplacePublished(NewSelection(31, 9)); };
     app_.ShowSaveAsDialog();
     const Pixels pixels = DecodeImageFile(play.answerFile);
     EXPECT_EQ(pixels.width, 31);

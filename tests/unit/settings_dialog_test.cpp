@@ -258,13 +258,13 @@ TEST(HotKeyNameTest, ModifiersInWindowsWordsThenTheKeysName) {
         {0x047A, "Alt+122"},
         {0x017A, "Umschalt+122"},
         {0x0741, "Strg+Alt+Umschalt+65"},
-        {0x0841, "ext-65"},            // the extended flag of the hot-key control
-        {0x0224, "Strg+ext-36"},       // Home, without the flag: still the extended key, not keypad 7
-        {0x0067, "103"},               // keypad 7 itself
-        {0x002E, "ext-46"},            // Delete
-        {0x006F, "ext-111"},           // keypad divide
+        {0x0841, "ext-65"},       // the extended flag of the hot-key control
+        {0x0224, "Strg+ext-36"},  // Home, without the flag: still the extended key, not keypad 7
+        {0x0067, "103"},          // keypad 7 itself
+        {0x002E, "ext-46"},       // Delete
+        {0x006F, "ext-111"},      // keypad divide
         {0x007B, "Taste 123"},
-        {0x1007A, "122"},              // bits above the flags byte are no modifiers
+        {0x1007A, "122"},  // bits above the flags byte are no modifiers
     };
     for (const auto& c : cases) EXPECT_EQ(HotKeyName(c.hotKey, NameWithExtendedMark), c.name) << c.hotKey;
     // The system's names: the extended flag tells Home from keypad 7.
