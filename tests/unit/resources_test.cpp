@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,35 @@ TEST_F(FenrikResources, ManifestDeclaresPerMonitorDpiAwarenessWithItsFallback) {
               L"PerMonitorV2, PerMonitor");
     EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
     ReleaseActCtx(handle);
+}
+
+// The per-monitor functions exist from Windows 8.1 or 10 on: linked by name they would keep the
+// program from starting on Windows 7, so the program looks them up when it runs.
+TEST(FenrikImports, NoPerMonitorDpiFunctionIsLinkedByName) {
+    HMODULE module = LoadLibraryExA(BuiltProgramPath("fenrik.exe").c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    // Mapped as an image: the import table's addresses are offsets from the base.
+    const auto* base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t{3});
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(directory.VirtualAddress, 0u);
+    std::vector<std::string> imported;
+    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         library->Name; ++library) {
+        const auto* thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(
+            base + (library->OriginalFirstThunk ? library->OriginalFirstThunk : library->FirstThunk));
+        for (; thunk->u1.AddressOfData; ++thunk)
+            if (!(thunk->u1.Ordinal & IMAGE_ORDINAL_FLAG32))
+                imported.push_back(reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData)->Name);
+    }
+    FreeLibrary(module);
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "LoadImageA"), imported.end()) << "the table was read";
+    for (const char* name : {"GetDpiForWindow", "GetDpiForSystem", "GetSystemMetricsForDpi", "GetDpiForMonitor",
+                             "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext", "SetProcessDpiAwareness",
+                             "AdjustWindowRectExForDpi", "SystemParametersInfoForDpi", "EnableNonClientDpiScaling"})
+        EXPECT_EQ(std::find(imported.begin(), imported.end(), name), imported.end()) << name;
 }
 
 // The cursor's AND and XOR masks, as 0/1 per pixel, and its hot spot.
