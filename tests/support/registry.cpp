@@ -3,7 +3,8 @@
 
 namespace {
 const char kKey[] = "Software\\Fenrik";
-}
+const char kDesktopKey[] = "Control Panel\\Desktop";
+}  // namespace
 
 void DeleteSettingsKey() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey); }
 
@@ -42,10 +43,6 @@ std::optional<uint32_t> ReadDwordValue(const char* name) {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
     return data;
-}
-
-namespace {
-const char kDesktopKey[] = "Control Panel\\Desktop";
 }
 
 ScreenDpiSetting::ScreenDpiSetting(DWORD dpi) {

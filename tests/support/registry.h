@@ -1,5 +1,5 @@
 // The tool's registry key in the test prefix: removed before each test that uses it, and
-// values of any type written directly.
+// values of any type written directly. And the prefix's screen resolution.
 #pragma once
 
 #include <windows.h>
