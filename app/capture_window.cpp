@@ -27,6 +27,37 @@ void Discard(SelectionBase*& selection) {
     selection = nullptr;
 }
 
+// The capture window while a drag holds the mouse: the low-level hook below needs it, and a hook
+// procedure gets no parameter of its own.
+HWND dragWindow = nullptr;
+HHOOK releaseWatch = nullptr;
+
+// Under Wine the release over another program's window that was never active goes to that window
+// despite the mouse capture. The hook sees every release and posts it to the capture window, in its
+// coordinates; where the capture works as on Windows, the first of the two ends the drag and the
+// other finds none.
+LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION && message == WM_LBUTTONUP && dragWindow) {
+        POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
+        ScreenToClient(dragWindow, &at);
+        PostMessageA(dragWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+void HoldMouse(HWND window) {
+    SetCapture(window);
+    dragWindow = window;
+    if (!releaseWatch) releaseWatch = SetWindowsHookExA(WH_MOUSE_LL, WatchRelease, GetModuleHandleA(nullptr), 0);
+}
+
+void LetGoOfMouse() {
+    if (releaseWatch) UnhookWindowsHookEx(releaseWatch);
+    releaseWatch = nullptr;
+    dragWindow = nullptr;
+    ReleaseCapture();
+}
+
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
 void BringForward(HWND dialog) { SetForegroundWindow(GetLastActivePopup(dialog)); }
 
@@ -69,13 +100,14 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_KEYUP:
         if (wParam == VK_SHIFT) app->UpdateCursor();
+        if (wParam == (app->registeredHotKey & 0xFF)) app->hotKeyDown = false;
         return 0;
     case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
     case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_MOUSEMOVE: app->OnMouseMove(x, y); return 0;
     case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
-    case WM_HOTKEY: app->StartCapture(); return 0;
+    case WM_HOTKEY: app->OnHotKey(); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -171,6 +203,14 @@ void CaptureWnd::StartCapture() {
     state = Armed;
 }
 
+void CaptureWnd::OnHotKey() {
+    // Wine ignores MOD_NOREPEAT: a repeat of the held key is one that comes before its key-up,
+    // which reaches the shown capture window.
+    if (hotKeyDown && state != Idle) return;
+    hotKeyDown = true;
+    StartCapture();
+}
+
 void CaptureWnd::StartAfresh() {
     // A new grab would freeze the tool's own tint or outline into the picture: the frozen one stays.
     DropDrag(Armed);
@@ -187,7 +227,7 @@ void CaptureWnd::DropDrag(CaptureState next) {
     const bool dragging = state == Selecting;
     state = next;
     if (!dragging) return;
-    ReleaseCapture();
+    LetGoOfMouse();
     DeleteSelection();
 }
 
@@ -203,7 +243,7 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
     // The release ends the drag wherever it happens, over another window too.
-    SetCapture(captureWindow);
+    HoldMouse(captureWindow);
 }
 
 void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
@@ -214,7 +254,7 @@ void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
     if (state != Selecting) return;
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
-    ReleaseCapture();
+    LetGoOfMouse();
     if (selection) {
         selection->End(captureWindow, x, y);
         PublishSelection();

@@ -33,6 +33,7 @@ struct CaptureWnd {
     bool publishing = false;                   // a snip is being handed to the clipboard
     int hotKeyId = 0;                          // the identifier the hot key is registered under; 0: none
     uint32_t registeredHotKey = 0;             // the hot-key word registered under hotKeyId
+    bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
 
@@ -49,6 +50,7 @@ struct CaptureWnd {
 
     // The capture cycle.
     void StartCapture();
+    void OnHotKey();
     void CancelCapture();
     void StartAfresh();
     void DropDrag(CaptureState next);

@@ -150,11 +150,11 @@ TEST_F(ShellTest, ExitCommandEndsWithZeroAndFreesTheHotKey) {
 }
 
 // A window of this test's own that comes up over the frozen screen, as another program's would.
-HWND ShowWindowInFront(int x, int y, int w, int h) {
+HWND ShowWindowAbove(int x, int y, int w, int h, bool takeFocus) {
     HWND window = CreateWindowExA(WS_EX_TOPMOST, "static", "", WS_POPUP | WS_BORDER, x, y, w, h, nullptr, nullptr,
                                   nullptr, nullptr);
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
+    ShowWindow(window, takeFocus ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (takeFocus) SetForegroundWindow(window);
     PumpMessages(300);
     return window;
 }
@@ -173,7 +173,7 @@ TEST_F(ShellTest, AltF4AndAnotherProgramInFrontCancelTheCaptureAndNothingIsPubli
             ASSERT_TRUE(XMoveTo(200, 180));
             TapKey(VK_F4, MOD_ALT);
         }
-        if (intrusion == ForegroundTaken) other = ShowWindowInFront(600, 500, 100, 80);
+        if (intrusion == ForegroundTaken) other = ShowWindowAbove(600, 500, 100, 80, true);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
         if (intrusion == AltF4DuringTheDrag) {
             ASSERT_TRUE(XRelease());
@@ -188,6 +188,29 @@ TEST_F(ShellTest, AltF4AndAnotherProgramInFrontCancelTheCaptureAndNothingIsPubli
     TapKey(VK_F11);
     EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "and captures again";
     TapKey(VK_ESCAPE);
+}
+
+TEST(ShellDragTest, AReleaseOverAWindowAboveTheFrozenScreenEndsTheDrag) {
+    DeleteSettingsKey();
+    WriteDwordValue("SelectMode", 2);  // a plain drag selects a rectangle, which ends at the release point
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    ASSERT_TRUE(XPress(100, 120));
+    HWND above = ShowWindowAbove(250, 250, 200, 150, false);  // a notification, say, that takes no focus
+    ASSERT_TRUE(XMoveTo(200, 220));
+    ASSERT_TRUE(XMoveTo(300, 300));
+    ASSERT_TRUE(XRelease());
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+    // (100, 120) to the pixel under the release, (300, 300), in a frame of 4 pixels.
+    Pixels dib;
+    EXPECT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(dib.width, 201 + 8);
+    EXPECT_EQ(dib.height, 181 + 8);
+    DestroyWindow(above);
+    DeleteSettingsKey();
 }
 
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {

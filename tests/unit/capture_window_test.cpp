@@ -305,6 +305,23 @@ TEST_F(CaptureCycleTest, ANewCaptureWhileShownStartsAfreshOnTheFrozenPicture) {
     EXPECT_EQ(SavedWidth(), 18);
 }
 
+TEST_F(CaptureCycleTest, HoldingTheHotKeyGivesOneCaptureAndANewPressStartsAfresh) {
+    KeyDown(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return app_.state == Armed; }));
+    app_.OnButtonDown(10, 10);
+    app_.OnMouseMove(40, 40);
+    KeyDown(VK_F11);  // the key held: repeats
+    KeyDown(VK_F11);
+    PumpMessages(200);
+    EXPECT_EQ(app_.state, Selecting) << "the drag goes on";
+    KeyUp(VK_F11);
+    PumpMessages(100);
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return app_.state == Armed; })) << "a new press starts afresh";
+    EXPECT_EQ(app_.selection, nullptr);
+    SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 TEST_F(CaptureCycleTest, StartUpRunsOnce) {
     const HBITMAP bitmap = app_.snapshot.bitmap;
     app_.StartCapture();
