@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds the tool and its packages and runs every test: the host-side tool tests, then all
 # Windows tests through ctest under Wine, on a private X display with a fresh Wine prefix inside the
-# build tree.
+# build tree; then the two-monitor tests in the two-monitor environment of tools/wine-env.sh.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,4 +16,10 @@ python3 -m unittest discover -s "$root/tools" -p 'test_*.py'
 source "$root/tools/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 180 "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 180 -LE two-monitors "$@" || status=$?
+wine_env_stop
+# The two-monitor tests in their own environment, with a fresh prefix.
+wine_env_start "$build" two-monitors
+ctest --test-dir "$build" --output-on-failure --timeout 180 -L two-monitors --no-tests=ignore "$@" || status=$?
+exit $status
