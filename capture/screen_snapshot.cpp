@@ -71,8 +71,8 @@ bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h, POINT from) {
 
 void ScreenSnapshot::Grab() {
     // The pixels are read through the screen's device context: the device context of the hidden
-    // capture window does not deliver what the screen shows on every platform. Its coordinates are
-    // screen coordinates, so the area starts at the origin of the capture window's area.
+    // capture window does not deliver what the screen shows on every platform. It takes screen
+    // coordinates, so the area starts at `origin`, the top-left corner of all monitors.
     HDC screenDc = GetDC(nullptr);
     HDC memoryDc = CreateCompatibleDC(screenDc);
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
