@@ -1,6 +1,8 @@
 // The real fenrik.exe follows changes of the display's resolution made while it runs.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/clipboard_access.h"
 #include "tests/support/display_size.h"
 #include "tests/support/fenrik_process.h"
@@ -28,6 +30,8 @@ bool WindowRectIs(HWND window, const RECT& expected) {
 class DisplayChangeTest : public testing::Test {
 protected:
     void SetUp() override { DeleteSettingsKey(); }
+    // A failed expectation must not leave Shift or the button held for the next test.
+    void TearDown() override { XDo("keyup Shift_L mouseup 1 sleep 0.05"); }
     void Capture() {
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
@@ -53,12 +57,27 @@ TEST_F(DisplayChangeTest, StartedSmallerItSnipsAtTheNewBottomRightCornerPixelExa
     EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, ExpectedCornerSnip), 0);
 }
 
-TEST_F(DisplayChangeTest, ChangeWhileArmedCancelsAndTheNextCaptureHasTheNewSize) {
+// Whether the display changes while the frozen screen waits for a press, or during a drag.
+class DisplayChangeDuringCaptureTest : public DisplayChangeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayChangeDuringCaptureTest, CancelsAndTheNextCaptureHasTheNewSize) {
+    const bool dragging = GetParam();
     ASSERT_TRUE(fenrik_.Start());
     const DWORD clipboard = GetClipboardSequenceNumber();
     Capture();
+    if (dragging) {
+        ASSERT_TRUE(XDo("keydown Shift_L"));
+        ASSERT_TRUE(XPress(900, 700));
+        ASSERT_TRUE(XMoveTo(1000, 760));
+    }
     ASSERT_TRUE(SetDisplaySize(1024, 768));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    if (dragging) {
+        // The release of the cut-short drag publishes nothing.
+        XRelease();
+        XDo("keyup Shift_L");
+        PumpMessages(300);
+    }
 
     Capture();
     EXPECT_TRUE(WindowRectIs(fenrik_.captureWindow(), RECT{0, 0, 1024, 768}));
@@ -66,5 +85,10 @@ TEST_F(DisplayChangeTest, ChangeWhileArmedCancelsAndTheNextCaptureHasTheNewSize)
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
     EXPECT_EQ(GetClipboardSequenceNumber(), clipboard);
 }
+
+INSTANTIATE_TEST_SUITE_P(While, DisplayChangeDuringCaptureTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Dragging" : "Armed");
+                         });
 
 }  // namespace
