@@ -42,7 +42,9 @@ HWND DialogOf(HANDLE process) {
     return nullptr;
 }
 
-class SnipTest : public testing::Test {
+// At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
+// resolution, so its coordinates and pixels are the screen's own at both.
+class SnipTest : public testing::TestWithParam<DWORD> {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
@@ -53,12 +55,13 @@ protected:
         ASSERT_TRUE(fenrik_.Start());
     }
 
+    ScreenDpiSetting dpi_{GetParam()};  // for the tool, started after it
     PatternWindow pattern_{kPatternX, kPatternY, 200, 150};
     FenrikProcess fenrik_;
     std::string jpegPath_;
 };
 
-TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChosenType) {
+TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChosenType) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -94,5 +97,8 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
     DeleteFileA(savedPath.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });
 
 }  // namespace
