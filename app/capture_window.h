@@ -46,6 +46,7 @@ struct CaptureWnd {
     bool CreateWindows(HINSTANCE instance);
     bool CompleteStartup();
     bool FitToScreen();
+    void FollowDisplayChange();
     void OnDestroy();
 
     // The capture cycle.
