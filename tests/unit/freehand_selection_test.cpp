@@ -10,6 +10,7 @@
 #include "capture/gdiplus_helpers.h"
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/pixels.h"
 #include "tests/support/outline_geometry.h"
 #include "tests/support/pattern_window.h"
@@ -186,6 +187,45 @@ protected:
     FreehandSelection* selection_ = new FreehandSelection;
     HWND hiddenWindow_ = nullptr;
 };
+
+Gdiplus::GpStatus WINAPI FailToTransform(Gdiplus::GpPath*, Gdiplus::GpMatrix*) { return Gdiplus::GenericError; }
+Gdiplus::GpStatus WINAPI FailToCountScans(Gdiplus::GpRegion*, UINT* count, Gdiplus::GpMatrix*) {
+    *count = 0x7FFFFFFF;  // what a failed call may leave
+    return Gdiplus::GenericError;
+}
+
+TEST_F(FreehandSelectionTest, AFailedGdiplusStepFeedsNoGarbageIntoTheSnippet) {
+    const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
+    Drag(hiddenWindow_, square);
+    const Gdiplus::Rect before = PathBounds();
+    const struct {
+        const char* function;
+        void* replacement;
+        bool image;  // whether a snippet still comes out
+    } cases[] = {
+        {"GdipTransformPath", reinterpret_cast<void*>(FailToTransform), false},
+        {"GdipGetRegionScansCount", reinterpret_cast<void*>(FailToCountScans), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        {
+            ImportHook hook("gdiplus.dll", c.function, c.replacement);
+            ASSERT_TRUE(hook.installed());
+            Gdiplus::Bitmap* image = selection_->ExtractImage();
+            EXPECT_EQ(image != nullptr, c.image);
+            if (image) {
+                EXPECT_EQ(image->GetWidth(), 64u);
+            }
+            delete image;
+        }
+        EXPECT_TRUE(PathBounds().Equals(before)) << "the outline itself is untouched";
+        Gdiplus::Bitmap* image = selection_->ExtractImage();
+        ASSERT_NE(image, nullptr);
+        const PixelTally tally = CheckSnippet(*image, square, 38, 28, 4, kRed);
+        EXPECT_EQ(tally.wrong, 0) << "the next extraction is whole";
+        delete image;
+    }
+}
 
 TEST_F(FreehandSelectionTest, BeginMakesPenAndPathEndRecordsAndReleaseFrees) {
     EXPECT_EQ(selection_->pointCount, 0);

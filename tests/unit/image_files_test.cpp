@@ -13,6 +13,29 @@
 
 namespace {
 
+Gdiplus::GpStatus WINAPI FailWithFigures(UINT* count, UINT* size) {
+    *count = 5;  // figures a failed call may leave: five encoders in seven bytes
+    *size = 7;
+    return Gdiplus::GenericError;
+}
+Gdiplus::GpStatus WINAPI FailToList(UINT, UINT, Gdiplus::ImageCodecInfo*) { return Gdiplus::GenericError; }
+
+TEST(EncoderListTest, AFailedQueryFindsNoEncoder) {
+    const struct {
+        const char* function;
+        void* replacement;
+    } cases[] = {
+        {"GdipGetImageEncodersSize", reinterpret_cast<void*>(FailWithFigures)},
+        {"GdipGetImageEncoders", reinterpret_cast<void*>(FailToList)},
+    };
+    for (const auto& c : cases) {
+        ImportHook hook("gdiplus.dll", c.function, c.replacement);
+        ASSERT_TRUE(hook.installed()) << c.function;
+        CLSID clsid;
+        EXPECT_EQ(FindEncoderClsid(L"image/png", &clsid), -1) << c.function;
+    }
+}
+
 // What reached GdipSaveImageToFile last; the call goes on to GDI+.
 struct SaveCall {
     int count = 0;
