@@ -9,6 +9,7 @@
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
+#include "tests/support/paths.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -31,19 +32,12 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
-// The first temporary file of a freshly started tool, in the temporary folder it shares with this test.
-std::string JpegPath() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + "Fenrik0001.jpg";
-}
-
 class HtmlFormatTest : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
         PutClipboardText("before the snip");
-        DeleteFileA(JpegPath().c_str());
+        DeleteFileA(FirstTemporaryJpegPath().c_str());
     }
     void TearDown() override { DeleteSettingsKey(); }
 
@@ -68,7 +62,7 @@ TEST_F(HtmlFormatTest, ASnipLinksToTheAddressFieldOfThePageAndShowsTheTemporaryJ
     ASSERT_GE(formats.size(), 3u);
     EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 3), (std::vector<UINT>{html, CF_BITMAP, CF_DIB}));
 
-    const std::string jpeg = JpegPath();
+    const std::string jpeg = FirstTemporaryJpegPath();
     EXPECT_NE(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
     const std::string text = ClipboardHtml();
     EXPECT_NE(text.find("<!--StartFragment --><p><a href=\"http://example.com/page\">http://example.com/page</a></p>"
@@ -85,7 +79,8 @@ TEST_F(HtmlFormatTest, WithoutIfIncludeURLOnlyTheBitmapsAreOffered) {
     ASSERT_GE(formats.size(), 2u);
     EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 2), (std::vector<UINT>{CF_BITMAP, CF_DIB}));
     for (UINT format : formats) EXPECT_NE(format, RegisterClipboardFormatA("HTML Format"));
-    EXPECT_NE(GetFileAttributesA(JpegPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the JPEG is written all the same";
+    EXPECT_NE(GetFileAttributesA(FirstTemporaryJpegPath().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the JPEG is written all the same";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -25,29 +26,12 @@ COLORREF ExpectedSnip(int x, int y) {
     return PatternColor(96 + x - kPatternX, 96 + y - kPatternY);
 }
 
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
-// The visible dialog window of the given process, if one is open.
-HWND DialogOf(HANDLE process) {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == GetProcessId(process) && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-}
-
 class SnipTest : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
         // The tool writes into the same temporary folder as this test's (C:\users\<user>\Temp\ under Wine).
-        jpegPath_ = TempFolder() + "Fenrik0001.jpg";
+        jpegPath_ = FirstTemporaryJpegPath();
         DeleteFileA(jpegPath_.c_str());
         PutClipboardText("before the snip");
         ASSERT_TRUE(fenrik_.Start());
@@ -75,20 +59,20 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
     // "&Speichern als..." by its mnemonic; a name ending in .gif with the fifth type (PNG) chosen.
-    const std::string savedPath = TempFolder() + "fenrik-saved.gif";
+    const std::string savedPath = TemporaryFolder() + "fenrik-saved.gif";
     DeleteFileA(savedPath.c_str());
     PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
     TapKey('S');
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
     SetForegroundWindow(dialog);
     Sleep(300);
     TypeText(savedPath);
     TapKey('T', MOD_ALT);
     for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
     TapKey(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
     ASSERT_TRUE(WaitUntil([&] { return FileExists(savedPath); }));
     EXPECT_EQ(FileStart(savedPath, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);

@@ -8,6 +8,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/input.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ protected:
     void TearDown() override {
         if (IsWindow(app_.ownerWindow)) DestroyWindow(app_.ownerWindow);
     }
+    SettingsGuard settings_;
     CaptureWnd app_;
 };
 

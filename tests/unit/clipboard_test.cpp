@@ -11,6 +11,7 @@
 #include "tests/support/clipboard_access.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ protected:
         EXPECT_EQ(tempJpegCounter, 0);
     }
 
+    SettingsGuard settings_;
     TestTempDirectory temp_;
     FixedSelection selection_;
     HWND window_ = nullptr;

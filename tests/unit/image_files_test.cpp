@@ -10,6 +10,7 @@
 #include "tests/support/images.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ protected:
         return clsid;
     }
 
+    SettingsGuard settings_;
     TestTempDirectory temp_;
     FixedSelection selection_;
     ImportHook hook_{"gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(RecordSave)};

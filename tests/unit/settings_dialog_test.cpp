@@ -18,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/pixels.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ protected:
         return dialog.ShowModal(nullptr);
     }
 
+    SettingsGuard settings_;
     HWND dialog_ = nullptr;  // recorded while open; compared, never used, afterwards
     ControlState opened_, afterMessage_;
     MessageBoxSeen message_;
