@@ -21,10 +21,13 @@ constexpr int kPatternX = 60, kPatternY = 60;
 // inside, and a default frame of 4 red pixels around it: 108 x 58 pixels from (96, 96).
 constexpr int kSnipWidth = 108, kSnipHeight = 58, kFrame = 4;
 
-COLORREF ExpectedSnip(int x, int y) {
+// The snip over a pattern window whose top-left corner is at (patternX, patternY).
+template <int patternX, int patternY>
+COLORREF FramedPattern(int x, int y) {
     if (x < kFrame || y < kFrame || x >= kSnipWidth - kFrame || y >= kSnipHeight - kFrame) return RGB(255, 0, 0);
-    return PatternColor(96 + x - kPatternX, 96 + y - kPatternY);
+    return PatternColor(96 + x - patternX, 96 + y - patternY);
 }
+constexpr ColorFunction ExpectedSnip = FramedPattern<kPatternX, kPatternY>;
 
 class SnipTest : public testing::Test {
 protected:
@@ -77,6 +80,30 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(FileStart(savedPath, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
     DeleteFileA(savedPath.c_str());
+}
+
+// A tool that kept the first picture would snip the screen as it was before the change.
+TEST_F(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    // The pattern moved: every pixel of the snipped area changes.
+    constexpr int kMovedX = kPatternX + 37, kMovedY = kPatternY + 23;
+    SetWindowPos(pattern_.handle(), nullptr, kMovedX, kMovedY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([] { return ScreenPixel(100, 100) == PatternColor(100 - kMovedX, 100 - kMovedY); }))
+        << "the moved pattern is not shown: " << std::hex << ScreenPixel(100, 100);
+    // Wine restacks the pattern on the X side only while this thread takes its messages: a capture
+    // window shown before that would lie below it there.
+    PumpMessages(300);
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
 }
 
 }  // namespace
