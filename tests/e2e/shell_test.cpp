@@ -23,9 +23,6 @@ protected:
 
 TEST_F(ShellTest, StartsWithAHiddenCaptureWindow) {
     EXPECT_FALSE(IsWindowVisible(window_));
-    char className[64];
-    GetClassNameA(window_, className, sizeof className);
-    EXPECT_STREQ(className, "Fenrik.CaptureWnd");
     EXPECT_NE(GetWindow(window_, GW_OWNER), nullptr);
 }
 

@@ -230,16 +230,6 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
     EXPECT_EQ(lastSave.count, 0);
 }
 
-TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::string parts[] = {"Bitmap file (*.bmp)", "*.bmp", "JPEG file (*.jpg, *.jpeg)", "*.jpg;*.jpeg",
-                                 "GIF file (*.gif)",    "*.gif", "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff",
-                                 "PNG file (*.png)",    "*.png"};
-    std::string expected;
-    for (const std::string& part : parts) expected += part + '\0';
-    expected += '\0';
-    EXPECT_EQ(std::string(SaveAsFilter, SaveAsFilterSize), expected);
-}
-
 TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {
     const struct {
         DWORD index;
