@@ -158,36 +158,23 @@ protected:
     HWND hiddenWindow_ = nullptr;
 };
 
-TEST_F(FreehandSelectionTest, BeginMakesPenAndPathEndRecordsAndReleaseFrees) {
-    EXPECT_EQ(selection_->pointCount, 0);
-    EXPECT_EQ(selection_->pen, nullptr);
-    EXPECT_EQ(selection_->path, nullptr);
-    EXPECT_EQ(selection_->ExtractImage(), nullptr);
-    selection_->Begin(hiddenWindow_, 7, 9);
-    EXPECT_EQ(selection_->pointCount, 1);
-    ASSERT_NE(selection_->pen, nullptr);
-    ASSERT_NE(selection_->path, nullptr);
-    EXPECT_EQ(selection_->pen->GetWidth(), 4.0f);
-    Gdiplus::Color color;
-    selection_->pen->GetColor(&color);
-    EXPECT_EQ(color.GetValue(), 0xFFFF0000u);
-    EXPECT_EQ(selection_->pen->GetStartCap(), Gdiplus::LineCapRound);
-    EXPECT_EQ(selection_->pen->GetEndCap(), Gdiplus::LineCapRound);
-    EXPECT_EQ(selection_->pen->GetLineJoin(), Gdiplus::LineJoinRound);
-    const Gdiplus::Rect bounds = PathBounds();
-    EXPECT_EQ(bounds.X, 7);
-    EXPECT_EQ(bounds.Y, 9);
-    EXPECT_EQ(bounds.Width, 1);
-    EXPECT_EQ(bounds.Height, 0);
-    // The release point is recorded but does not join the outline.
-    selection_->End(hiddenWindow_, 100, 120);
-    EXPECT_EQ(selection_->pointCount, 2);
-    EXPECT_EQ(selection_->points[1].x, 100);
-    EXPECT_EQ(selection_->points[1].y, 120);
-    EXPECT_TRUE(PathBounds().Equals(bounds));
+TEST_F(FreehandSelectionTest, ThereIsASnippetOnlyFromThePressUntilTheRelease) {
+    EXPECT_EQ(selection_->ExtractImage(), nullptr) << "before the press";
+    // The release point is recorded but does not join the outline: the snippet is the square's.
+    const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
+    selection_->Begin(hiddenWindow_, square[0].x, square[0].y);
+    for (size_t i = 1; i < square.size(); ++i) selection_->Move(hiddenWindow_, square[i].x, square[i].y);
+    selection_->End(hiddenWindow_, 150, 110);
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetWidth(), 64u);
+    ASSERT_EQ(image->GetHeight(), 64u);
+    const PixelTally tally = CheckSnippet(*image, square, 38, 28, 4, kRed);
+    EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+    EXPECT_GT(tally.inside, 0);
+    delete image;
     selection_->Release();
-    EXPECT_EQ(selection_->pen, nullptr);
-    EXPECT_EQ(selection_->path, nullptr);
+    EXPECT_EQ(selection_->ExtractImage(), nullptr) << "after the release of its drawing resources";
 }
 
 struct OutlineCase {
@@ -243,28 +230,6 @@ TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
         }
         delete image;
     }
-}
-
-TEST_F(FreehandSelectionTest, ClickWithoutAPenGivesABitmapWithoutImage) {
-    Settings.PenWidth = 0;
-    Drag(hiddenWindow_, {{20, 20}});
-    Gdiplus::Bitmap* image = selection_->ExtractImage();
-    ASSERT_NE(image, nullptr);
-    EXPECT_NE(image->GetLastStatus(), Gdiplus::Ok);
-    EXPECT_EQ(image->GetWidth(), 0u);
-    EXPECT_EQ(image->GetHeight(), 0u);
-    delete image;
-}
-
-TEST_F(FreehandSelectionTest, WithoutASnapshotImageTheResultHasNoImage) {
-    ScreenSnapshot empty;
-    selection_->snapshot = &empty;
-    Drag(hiddenWindow_, {{40, 30}, {100, 30}, {100, 90}});
-    Gdiplus::Bitmap* image = selection_->ExtractImage();
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWidth(), 0u);
-    delete image;
-    EXPECT_EQ(PathBounds().X, 40);
 }
 
 TEST_F(FreehandSelectionTest, LaterSettingsChangeTheMarginButNotThePen) {

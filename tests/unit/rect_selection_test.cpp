@@ -142,22 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Releases, ExtractImageTest,
                                     std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
                          });
 
-TEST(RectSelectionTest, WithoutASnapshotImageNothingIsTintedAndTheSnippetFails) {
-    const SettingsGuard settings;
-    ScreenSnapshot snapshot;
-    ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
-    Settings.PenWidth = 4;
-    RectSelection selection;
-    selection.snapshot = &snapshot;
-    selection.Begin(nullptr, 10, 10);
-    EXPECT_EQ(selection.tintedCopy, nullptr);
-    selection.End(nullptr, 20, 20);
-    Gdiplus::Bitmap* result = selection.ExtractImage();
-    ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
-    delete result;
-}
-
 COLORREF TintedPixel(const RectSelection& selection, int x, int y) {
     Gdiplus::Color color;
     selection.tintedCopy->GetPixel(x, y, &color);

@@ -1,10 +1,18 @@
-// A selection's start: the window under the press point is found through the capture window that
-// covers it, whatever the capture window's shape.
+// What both selection shapes share: the start finds the window under the press point through the
+// capture window that covers it, whatever its shape; a snippet without pixels has no native image.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "capture/freehand_selection.h"
+#include "capture/rect_selection.h"
 #include "capture/screen_snapshot.h"
+#include "settings/settings_store.h"
 #include "tests/support/images.h"
+#include "tests/support/pattern_snapshot.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -60,6 +68,51 @@ TEST(SelectionStartTest, FindsTheWindowUnderThePressAndPutsTheCaptureWindowBack)
         selection.Reset();
         DestroyWindow(capture);
     }
+}
+
+struct NoImageCase {
+    const char* name;
+    bool rectangle;
+    int penWidth;
+    bool snapshotImage;         // whether the grab made the frozen picture's image
+    std::vector<POINT> points;  // press, moves, and the release at the last one
+};
+
+// The output code leaves the clipboard and the files alone for such a snippet; a zero-sized
+// rectangle without a pen is a row of the rectangle's own table.
+const NoImageCase kNoImageCases[] = {
+    {"RectangleWithoutTheSnapshotImage", true, 4, false, {{10, 10}, {15, 15}, {20, 20}}},
+    {"FreehandWithoutTheSnapshotImage", false, 4, false, {{40, 30}, {100, 30}, {100, 90}}},
+    {"FreehandClickWithoutAPen", false, 0, true, {{20, 20}}},
+};
+
+TEST(SelectionSnippetTest, WithoutPixelsTheSnippetHasNoNativeImage) {
+    const SettingsGuard settings;
+    HWND hidden = CreateWindowA("static", "", WS_POPUP, 0, 0, 160, 120, nullptr, nullptr, nullptr, nullptr);
+    for (const NoImageCase& c : kNoImageCases) {
+        SCOPED_TRACE(c.name);
+        Settings.PenWidth = c.penWidth;
+        ScreenSnapshot snapshot;
+        ASSERT_TRUE(c.snapshotImage ? MakePatternSnapshot(snapshot, 160, 120) : snapshot.Allocate(nullptr, 160, 120));
+        std::unique_ptr<SelectionBase> selection;
+        if (c.rectangle) {
+            selection.reset(new RectSelection);
+        } else {
+            selection.reset(new FreehandSelection);
+        }
+        selection->snapshot = &snapshot;
+        selection->Begin(hidden, c.points.front().x, c.points.front().y);
+        for (size_t i = 1; i < c.points.size(); ++i) selection->Move(hidden, c.points[i].x, c.points[i].y);
+        selection->End(hidden, c.points.back().x, c.points.back().y);
+        Gdiplus::Bitmap* image = selection->ExtractImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(image->GetWidth(), 0u);
+        EXPECT_EQ(image->GetHeight(), 0u);
+        delete image;
+        selection->Reset();
+    }
+    DestroyWindow(hidden);
 }
 
 }  // namespace
