@@ -29,7 +29,9 @@ COLORREF FramedPattern(int x, int y) {
 }
 constexpr ColorFunction ExpectedSnip = FramedPattern<kPatternX, kPatternY>;
 
-class SnipTest : public testing::Test {
+// At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
+// resolution, so its coordinates and pixels are the screen's own at both.
+class SnipTest : public testing::TestWithParam<DWORD> {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
@@ -40,12 +42,13 @@ protected:
         ASSERT_TRUE(fenrik_.Start());
     }
 
+    ScreenDpiSetting dpi_{GetParam()};  // for the tool, started after it
     PatternWindow pattern_{kPatternX, kPatternY, 200, 150};
     FenrikProcess fenrik_;
     std::string jpegPath_;
 };
 
-TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChosenType) {
+TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChosenType) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -83,7 +86,7 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
 }
 
 // A tool that kept the first picture would snip the screen as it was before the change.
-TEST_F(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
+TEST_P(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     TapKey(VK_ESCAPE);
@@ -105,5 +108,8 @@ TEST_F(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
     EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });
 
 }  // namespace
