@@ -19,17 +19,17 @@ namespace {
 struct StartCase {
     const char* name;
     SIZE captureWindow;  // at the screen's origin
-    RECT target;         // left, top, width, height of the window under it
+    RECT target;         // the window under it
     POINT press;
 };
 
 // A capture window higher than wide must step aside for the press wherever it lies, and one wider
 // than high too.
 const StartCase kCases[] = {
-    {"Portrait", {300, 700}, {40, 500, 200, 100}, {100, 550}},
-    {"PortraitBottomRightPixel", {300, 700}, {250, 650, 50, 50}, {299, 699}},
-    {"Landscape", {700, 300}, {500, 40, 100, 200}, {550, 100}},
-    {"LandscapeBottomRightPixel", {700, 300}, {650, 250, 50, 50}, {699, 299}},
+    {"Portrait", {300, 700}, {40, 500, 240, 600}, {100, 550}},
+    {"PortraitBottomRightPixel", {300, 700}, {250, 650, 300, 700}, {299, 699}},
+    {"Landscape", {700, 300}, {500, 40, 600, 240}, {550, 100}},
+    {"LandscapeBottomRightPixel", {700, 300}, {650, 250, 700, 300}, {699, 299}},
 };
 
 // A plain window for the capture window: a static control would let WindowFromPoint see through it.
@@ -47,7 +47,8 @@ HWND CreateCaptureStandIn(SIZE size) {
 TEST(SelectionStartTest, FindsTheWindowUnderThePressAndPutsTheCaptureWindowBack) {
     for (const StartCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        PatternWindow target(c.target.left, c.target.top, c.target.right, c.target.bottom);
+        PatternWindow target(c.target.left, c.target.top, c.target.right - c.target.left,
+                             c.target.bottom - c.target.top);
         // Shown after the target, so it lies above it, as the capture window lies above everything.
         HWND capture = CreateCaptureStandIn(c.captureWindow);
         ASSERT_NE(capture, nullptr);
