@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/images.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/settings_guard.h"
 
@@ -174,8 +175,7 @@ TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOne
 
 TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFile) {
     const std::string longFolder = "C:\\" + std::string(240, 'x');
-    SetEnvironmentVariableA("TMP", longFolder.c_str());
-    SetEnvironmentVariableA("TEMP", longFolder.c_str());
+    const TemporaryFolderOverride temp(longFolder);
     selection_.CopyToClipboard(window_);
     EXPECT_EQ(tempJpegCounter, 0);
     Pixels dib;
