@@ -51,12 +51,11 @@ bool BelongsTo(HWND window, HANDLE process) {
 }  // namespace
 
 HWND StartedCaptureWindow(HANDLE process) {
+    const RECT screen = VirtualScreen();
     HWND window = nullptr;
     while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
         RECT bounds;
-        if (BelongsTo(window, process) && GetWindowRect(window, &bounds) &&
-            bounds.right == GetSystemMetrics(SM_CXSCREEN))
-            return window;
+        if (BelongsTo(window, process) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen)) return window;
     }
     return nullptr;
 }
@@ -70,10 +69,15 @@ HWND VisibleDialogOf(HANDLE process, const char* caption, HWND owner) {
     return nullptr;
 }
 
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 bool CoversScreen(HWND window) {
     RECT bounds;
-    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && bounds.left == 0 && bounds.top == 0 &&
-           bounds.right == GetSystemMetrics(SM_CXSCREEN) && bounds.bottom == GetSystemMetrics(SM_CYSCREEN);
+    const RECT screen = VirtualScreen();
+    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen);
 }
 
 HWND OpenPopupMenu() {
