@@ -9,6 +9,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -20,27 +21,13 @@ constexpr int kPatternX = 60, kPatternY = 60;
 // inside, and a default frame of 4 red pixels around it: 108 x 58 pixels from (96, 96).
 constexpr int kSnipWidth = 108, kSnipHeight = 58, kFrame = 4;
 
-COLORREF ExpectedSnip(int x, int y) {
+// The snip over a pattern window whose top-left corner is at (patternX, patternY).
+template <int patternX, int patternY>
+COLORREF FramedPattern(int x, int y) {
     if (x < kFrame || y < kFrame || x >= kSnipWidth - kFrame || y >= kSnipHeight - kFrame) return RGB(255, 0, 0);
-    return PatternColor(96 + x - kPatternX, 96 + y - kPatternY);
+    return PatternColor(96 + x - patternX, 96 + y - patternY);
 }
-
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
-// The visible dialog window of the given process, if one is open.
-HWND DialogOf(HANDLE process) {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == GetProcessId(process) && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-}
+constexpr ColorFunction ExpectedSnip = FramedPattern<kPatternX, kPatternY>;
 
 // At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
 // resolution, so its coordinates and pixels are the screen's own at both.
@@ -49,7 +36,7 @@ protected:
     void SetUp() override {
         DeleteSettingsKey();
         // The tool writes into the same temporary folder as this test's (C:\users\<user>\Temp\ under Wine).
-        jpegPath_ = TempFolder() + "Fenrik0001.jpg";
+        jpegPath_ = FirstTemporaryJpegPath();
         DeleteFileA(jpegPath_.c_str());
         PutClipboardText("before the snip");
         ASSERT_TRUE(fenrik_.Start());
@@ -78,24 +65,48 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
     // "&Speichern als..." by its mnemonic; a name ending in .gif with the fifth type (PNG) chosen.
-    const std::string savedPath = TempFolder() + "fenrik-saved.gif";
+    const std::string savedPath = TemporaryFolder() + "fenrik-saved.gif";
     DeleteFileA(savedPath.c_str());
     PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
     TapKey('S');
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
     SetForegroundWindow(dialog);
     Sleep(300);
     TypeText(savedPath);
     TapKey('T', MOD_ALT);
     for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
     TapKey(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
     ASSERT_TRUE(WaitUntil([&] { return FileExists(savedPath); }));
     EXPECT_EQ(FileStart(savedPath, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
     DeleteFileA(savedPath.c_str());
+}
+
+// A tool that kept the first picture would snip the screen as it was before the change.
+TEST_P(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    // The pattern moved: every pixel of the snipped area changes.
+    constexpr int kMovedX = kPatternX + 37, kMovedY = kPatternY + 23;
+    SetWindowPos(pattern_.handle(), nullptr, kMovedX, kMovedY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([] { return ScreenPixel(100, 100) == PatternColor(100 - kMovedX, 100 - kMovedY); }))
+        << "the moved pattern is not shown: " << std::hex << ScreenPixel(100, 100);
+    // Wine restacks the pattern on the X side only while this thread takes its messages: a capture
+    // window shown before that would lie below it there.
+    PumpMessages(300);
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),

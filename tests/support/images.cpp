@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "capture/gdiplus_helpers.h"
 
@@ -76,17 +75,6 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
 
 namespace {
 
-// The variable's value, or nothing when it is not set.
-std::optional<std::string> Environment(const char* name) {
-    char value[1024] = {};
-    if (!GetEnvironmentVariableA(name, value, sizeof value)) return std::nullopt;
-    return std::string(value);
-}
-
-void Restore(const char* name, const std::optional<std::string>& value) {
-    SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
-}
-
 void DeleteTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
@@ -105,23 +93,19 @@ void DeleteTree(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
+// A new empty folder of this test program's own in the temporary folder.
+std::string MakeTestFolder() {
+    const std::string folder = TemporaryFolder() + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    DeleteTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
 }  // namespace
 
-TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    path_ = std::string(base) + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
-    SetEnvironmentVariableA("TMP", path_.c_str());
-    SetEnvironmentVariableA("TEMP", path_.c_str());
-}
+TestTempDirectory::TestTempDirectory() : path_(MakeTestFolder()), override_(path_) {}
 
-TestTempDirectory::~TestTempDirectory() {
-    Restore("TMP", savedTmp_);
-    Restore("TEMP", savedTemp_);
-    DeleteTree(path_);
-}
+TestTempDirectory::~TestTempDirectory() { DeleteTree(path_); }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
     std::vector<std::string> names;
@@ -172,8 +156,6 @@ Pixels IconMapOver(const std::string& name, COLORREF background) {
     std::fclose(file);
     return pixels;
 }
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string FileStart(const std::string& path, size_t count) {
     std::string bytes(count, '\0');

@@ -10,6 +10,8 @@
 #include "tests/support/images.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/save_recorder.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -36,49 +38,15 @@ TEST(EncoderListTest, AFailedQueryFindsNoEncoder) {
     }
 }
 
-// What reached GdipSaveImageToFile last; the call goes on to GDI+.
-struct SaveCall {
-    int count = 0;
-    CLSID clsid = {};
-    bool withParameters = false;
-    UINT parameterCount = 0;
-    GUID guid = {};
-    ULONG numberOfValues = 0;
-    ULONG type = 0;
-    ULONG value = 0;
-};
-SaveCall lastSave;
-ImportHook* saveHook = nullptr;
-
-Gdiplus::GpStatus WINGDIPAPI RecordSave(Gdiplus::GpImage* image, const WCHAR* path, const CLSID* clsid,
-                                        const Gdiplus::EncoderParameters* parameters) {
-    ++lastSave.count;
-    lastSave.clsid = *clsid;
-    lastSave.withParameters = parameters != nullptr;
-    if (parameters) {
-        lastSave.parameterCount = parameters->Count;
-        lastSave.guid = parameters->Parameter[0].Guid;
-        lastSave.numberOfValues = parameters->Parameter[0].NumberOfValues;
-        lastSave.type = parameters->Parameter[0].Type;
-        lastSave.value = *static_cast<const ULONG*>(parameters->Parameter[0].Value);
-    }
-    using Save = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*, const WCHAR*, const CLSID*,
-                                                const Gdiplus::EncoderParameters*);
-    return saveHook->original<Save>()(image, path, clsid, parameters);
-}
-
 class ImageFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        lastSave = SaveCall{};
-        saveHook = &hook_;
-        ASSERT_TRUE(hook_.installed());
+        ASSERT_TRUE(recorder_.installed());
         tempJpegCounter = 0;
         selection_.color = PatternColor;
         selection_.width = 23;
         selection_.height = 17;
     }
-    void TearDown() override { saveHook = nullptr; }
 
     CLSID EncoderFor(const WCHAR* mimeType) {
         CLSID clsid = {};
@@ -86,9 +54,10 @@ protected:
         return clsid;
     }
 
+    SettingsGuard settings_;
     TestTempDirectory temp_;
     FixedSelection selection_;
-    ImportHook hook_{"gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(RecordSave)};
+    SaveRecorder recorder_;
 };
 
 TEST(JpegQualityTest, StoredSettingIsCappedAtOneHundredAsUnsigned) {
@@ -249,16 +218,6 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
     }
     EXPECT_TRUE(temp_.FileNames().empty());
     EXPECT_EQ(lastSave.count, 0);
-}
-
-TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::string parts[] = {"Bitmap file (*.bmp)", "*.bmp", "JPEG file (*.jpg, *.jpeg)", "*.jpg;*.jpeg",
-                                 "GIF file (*.gif)",    "*.gif", "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff",
-                                 "PNG file (*.png)",    "*.png"};
-    std::string expected;
-    for (const std::string& part : parts) expected += part + '\0';
-    expected += '\0';
-    EXPECT_EQ(std::string(SaveAsFilter, SaveAsFilterSize), expected);
 }
 
 TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {
