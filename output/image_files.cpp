@@ -11,19 +11,19 @@
 
 int32_t tempJpegCounter = 0;
 
-const char SaveAsFilter[] =
-    "Bitmap file (*.bmp)\0*.bmp\0"
-    "JPEG file (*.jpg, *.jpeg)\0*.jpg;*.jpeg\0"
-    "GIF file (*.gif)\0*.gif\0"
-    "TIFF file (*.tif, *.tiff)\0*.tif;*.tiff\0"
-    "PNG file (*.png)\0*.png\0";
-const size_t SaveAsFilterSize = sizeof SaveAsFilter;
+const wchar_t SaveAsFilter[] =
+    L"Bitmap file (*.bmp)\0*.bmp\0"
+    L"JPEG file (*.jpg, *.jpeg)\0*.jpg;*.jpeg\0"
+    L"GIF file (*.gif)\0*.gif\0"
+    L"TIFF file (*.tif, *.tiff)\0*.tif;*.tiff\0"
+    L"PNG file (*.png)\0*.png\0";
+const size_t SaveAsFilterSize = sizeof SaveAsFilter / sizeof SaveAsFilter[0];
 
 const char* const SaveAsMimeTypes[5] = {"image/bmp", "image/jpeg", "image/gif", "image/tiff", "image/png"};
+const wchar_t* const SaveAsExtensions[5] = {L"bmp", L"jpg", L"gif", L"tif", L"png"};
 
 namespace {
 
-constexpr int kPathCapacity = 260;
 constexpr int kMimeTypeCapacity = 64;
 
 // The ANSI text in wide characters; false (and an empty text) when it does not fit.
@@ -31,6 +31,54 @@ bool ToWide(const char* text, WCHAR* buffer, int capacity) {
     if (MultiByteToWideChar(CP_ACP, 0, text, -1, buffer, capacity) > 0) return true;
     buffer[0] = L'\0';
     return false;
+}
+
+// The file name of a path: what follows its last separator.
+const wchar_t* FileNameOf(const wchar_t* path) {
+    const wchar_t* name = path;
+    for (const wchar_t* at = path; *at; ++at)
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    return name;
+}
+
+// The extension of a path's file name, after its last dot; null when the name has no dot.
+const wchar_t* FileExtension(const wchar_t* path) {
+    const wchar_t* dot = std::wcsrchr(FileNameOf(path), L'.');
+    return dot ? dot + 1 : nullptr;
+}
+
+// Compares with a lower-case ASCII text; other letters never match, so no locale is involved.
+bool EqualsAsciiIgnoringCase(const wchar_t* text, const wchar_t* lowerAscii) {
+    for (; *lowerAscii; ++text, ++lowerAscii) {
+        const wchar_t c = (*text >= L'A' && *text <= L'Z') ? static_cast<wchar_t>(*text + (L'a' - L'A')) : *text;
+        if (c != *lowerAscii) return false;
+    }
+    return *text == L'\0';
+}
+
+// Writes the image to a new temporary file in the target's folder and moves it over the target only
+// once complete, so that a failed write leaves an existing file as it was. The temporary file is
+// removed on any failure.
+bool SaveReplacing(Gdiplus::Image* image, const wchar_t* path, const CLSID& clsid) {
+    // Windows refuses to replace a read-only file; Wine's MoveFileExW replaces it. Asked first, the
+    // file stays on both.
+    const DWORD targetAttributes = GetFileAttributesW(path);
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & FILE_ATTRIBUTE_READONLY)) return false;
+    wchar_t folder[MAX_PATH];
+    const size_t folderLength = static_cast<size_t>(FileNameOf(path) - path);
+    if (folderLength >= MAX_PATH) return false;
+    if (folderLength == 0) {
+        std::wcscpy(folder, L".");
+    } else {
+        std::wmemcpy(folder, path, folderLength);
+        folder[folderLength] = L'\0';
+    }
+    wchar_t temporary[MAX_PATH];
+    if (!GetTempFileNameW(folder, L"fen", 0, temporary)) return false;
+    const bool saved = image->Save(temporary, &clsid, nullptr) == Gdiplus::Ok &&
+                       MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING);
+    if (!saved) DeleteFileW(temporary);
+    return saved;
 }
 
 // The colours of an image with at most 256 of them, each with its palette index in order of
@@ -121,6 +169,27 @@ const char* MimeTypeForFilterIndex(DWORD filterIndex) {
     return SaveAsMimeTypes[filterIndex - 1];
 }
 
+const char* ChooseSaveFormat(wchar_t* path, int capacity, DWORD filterIndex) {
+    static const struct {
+        const wchar_t* extension;
+        const char* mimeType;
+    } known[] = {{L"bmp", "image/bmp"},  {L"jpg", "image/jpeg"},  {L"jpeg", "image/jpeg"}, {L"gif", "image/gif"},
+                 {L"tif", "image/tiff"}, {L"tiff", "image/tiff"}, {L"png", "image/png"}};
+    const wchar_t* extension = FileExtension(path);
+    for (const auto& type : known)
+        if (extension && EqualsAsciiIgnoringCase(extension, type.extension)) return type.mimeType;
+
+    const char* mimeType = MimeTypeForFilterIndex(filterIndex);
+    int index = 0;
+    while (SaveAsMimeTypes[index] != mimeType) ++index;
+    const size_t length = std::wcslen(path);
+    const bool endsInDot = length > 0 && path[length - 1] == L'.';
+    if (length + 1 + std::wcslen(SaveAsExtensions[index]) + 1 > static_cast<size_t>(capacity)) return nullptr;
+    if (!endsInDot) path[length] = L'.';
+    std::wcscpy(path + length + (endsInDot ? 0 : 1), SaveAsExtensions[index]);
+    return mimeType;
+}
+
 int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
     UINT count = 0, size = 0;
     Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size);
@@ -140,18 +209,18 @@ int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {
 
 bool ImageHasPixels(Gdiplus::Image* image) { return image && image->GetWidth() > 0 && image->GetHeight() > 0; }
 
-bool MakeTempJpegPath(char* buffer, int capacity) {
-    buffer[0] = '\0';
+bool MakeTempJpegPath(wchar_t* buffer, int capacity) {
+    buffer[0] = L'\0';
     // Room for the name "Fenrik0001.jpg" and its NUL behind the directory, with some to spare.
     const int directoryCapacity = capacity - 20;
     if (directoryCapacity <= 0) return false;
-    const DWORD length = GetTempPathA(directoryCapacity, buffer);
+    const DWORD length = GetTempPathW(directoryCapacity, buffer);
     // A result at or above the buffer length is the size the directory would need: nothing was written.
     if (length == 0 || length >= static_cast<DWORD>(directoryCapacity)) {
-        buffer[0] = '\0';
+        buffer[0] = L'\0';
         return false;
     }
-    wsprintfA(buffer + length, "Fenrik%.4d.jpg", tempJpegCounter + 1);
+    wsprintfW(buffer + length, L"Fenrik%.4d.jpg", tempJpegCounter + 1);
     tempJpegCounter = (tempJpegCounter + 1) % 16;
     return true;
 }
@@ -166,13 +235,11 @@ JpegQualityParameters::JpegQualityParameters(uint32_t setting) : parameters(), q
     parameters.Parameter[0].Value = &quality;
 }
 
-bool SaveTempJpeg(Gdiplus::Image* image, const char* path) {
+bool SaveTempJpeg(Gdiplus::Image* image, const wchar_t* path) {
     JpegQualityParameters quality(Settings.JpegQuality);
-    WCHAR widePath[kPathCapacity];
-    ToWide(path, widePath, kPathCapacity);
     CLSID clsid;
     if (FindEncoderClsid(L"image/jpeg", &clsid) < 0) return false;
-    return image->Save(widePath, &clsid, &quality.parameters) == Gdiplus::Ok;
+    return image->Save(path, &clsid, &quality.parameters) == Gdiplus::Ok;
 }
 
 Gdiplus::Bitmap* MakeIndexedCopy(Gdiplus::Bitmap* image) {
@@ -206,23 +273,22 @@ Gdiplus::Bitmap* MakeIndexedCopy(Gdiplus::Bitmap* image) {
     return copy;
 }
 
-bool SelectionBase::SaveImageAs(const char* path, const char* mimeType) {
+bool SelectionBase::SaveImageAs(const wchar_t* path, const char* mimeType) {
     Gdiplus::Bitmap* image = ExtractImage();
     if (!image) return false;
     bool saved = false;
-    WCHAR widePath[kPathCapacity];
     WCHAR wideMimeType[kMimeTypeCapacity];
     CLSID clsid;
-    if (ImageHasPixels(image) && ToWide(path, widePath, kPathCapacity) &&
-        ToWide(mimeType, wideMimeType, kMimeTypeCapacity) && FindEncoderClsid(wideMimeType, &clsid) >= 0) {
+    if (ImageHasPixels(image) && ToWide(mimeType, wideMimeType, kMimeTypeCapacity) &&
+        FindEncoderClsid(wideMimeType, &clsid) >= 0) {
         if (std::wcscmp(wideMimeType, L"image/gif") == 0) {
             // Wine's GIF encoder writes an unreadable file from a 16-, 24- or 32-bit source (and
             // reports success); from 8-bit indexed pixels with a palette both platforms write it right.
             Gdiplus::Bitmap* indexed = MakeIndexedCopy(image);
-            saved = indexed && indexed->Save(widePath, &clsid, nullptr) == Gdiplus::Ok;
+            saved = indexed && SaveReplacing(indexed, path, clsid);
             delete indexed;
         } else {
-            saved = image->Save(widePath, &clsid, nullptr) == Gdiplus::Ok;
+            saved = SaveReplacing(image, path, clsid);
         }
     }
     delete image;

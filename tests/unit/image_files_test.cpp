@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "output/image_files.h"
@@ -91,37 +92,30 @@ TEST(EncoderTest, EachOfTheFiveMimeTypesHasItsOwnEncoderAndOthersNone) {
 }
 
 TEST_F(ImageFilesTest, TempJpegPathIsTheTemporaryFolderAndTheNextName) {
-    char path[260];
-    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
-    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0001.jpg");
-    tempJpegCounter = 15;
-    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
-    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0016.jpg");
-    EXPECT_EQ(tempJpegCounter, 0);
-}
-
-TEST_F(ImageFilesTest, TemporaryFolderMayTake239CharactersAndNoMore) {
+    // "C:\" + name + "\" is the folder as GetTempPathW gives it; 239 characters leave room for the name.
+    const std::wstring longest = L"C:\\" + std::wstring(235, L'f') + L"\\";
+    const std::wstring tooLong = L"C:\\" + std::wstring(236, L'f') + L"\\";
     const struct {
-        size_t folderLength;
-        bool made;
-    } cases[] = {{239, true}, {240, false}};
+        std::wstring folder;
+        int counter;
+        const wchar_t* name;  // null: no path
+        int counterAfter;
+    } cases[] = {
+        {temp_.widePath(), 0, L"Fenrik0001.jpg", 1},
+        {temp_.widePath(), 15, L"Fenrik0016.jpg", 0},
+        {longest, 3, L"Fenrik0004.jpg", 4},
+        {tooLong, 3, nullptr, 3},
+    };
     for (const auto& c : cases) {
-        // "C:\" + name + "\" is the folder as GetTempPathA gives it.
-        const std::string folder = "C:\\" + std::string(c.folderLength - 4, 'f') + "\\";
-        SetEnvironmentVariableA("TMP", folder.c_str());
-        SetEnvironmentVariableA("TEMP", folder.c_str());
-        tempJpegCounter = 3;
-        char path[260];
-        std::memset(path, '?', sizeof path);
-        EXPECT_EQ(MakeTempJpegPath(path, sizeof path), c.made) << c.folderLength;
-        if (c.made) {
-            EXPECT_EQ(std::string(path), folder + "Fenrik0004.jpg");
-            EXPECT_EQ(std::strlen(path), 253u);
-            EXPECT_EQ(tempJpegCounter, 4);
-        } else {
-            EXPECT_EQ(path[0], '\0');
-            EXPECT_EQ(tempJpegCounter, 3);
-        }
+        SCOPED_TRACE(testing::Message() << c.folder.size() << " characters, counter " << c.counter);
+        SetEnvironmentVariableW(L"TMP", c.folder.c_str());
+        SetEnvironmentVariableW(L"TEMP", c.folder.c_str());
+        tempJpegCounter = c.counter;
+        wchar_t path[MAX_PATH];
+        std::wmemset(path, L'?', MAX_PATH);
+        EXPECT_EQ(MakeTempJpegPath(path, MAX_PATH), c.name != nullptr);
+        EXPECT_EQ(std::wstring(path), c.name ? c.folder + c.name : L"");
+        EXPECT_EQ(tempJpegCounter, c.counterAfter);
     }
 }
 
@@ -135,7 +129,7 @@ TEST_F(ImageFilesTest, TempJpegHandsTheQualityParameterToTheEncoder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         Settings.JpegQuality = c.setting;
-        const std::string path = temp_.path() + "quality.jpg";
+        const std::wstring path = temp_.widePath() + L"quality.jpg";
         lastSave = SaveCall{};
         ASSERT_TRUE(SaveTempJpeg(image, path.c_str()));
         EXPECT_EQ(lastSave.count, 1);
@@ -153,7 +147,7 @@ TEST_F(ImageFilesTest, TempJpegHandsTheQualityParameterToTheEncoder) {
 
 TEST_F(ImageFilesTest, TempJpegIntoAMissingFolderFails) {
     Gdiplus::Bitmap* image = MakeBitmap(4, 4, PatternColor);
-    EXPECT_FALSE(SaveTempJpeg(image, (temp_.path() + "missing\\Fenrik0001.jpg").c_str()));
+    EXPECT_FALSE(SaveTempJpeg(image, (temp_.widePath() + L"missing\\Fenrik0001.jpg").c_str()));
     delete image;
 }
 
@@ -192,8 +186,8 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mimeType);
         selection_.color = c.source;
-        const std::string path = temp_.path() + "saved";
-        DeleteFileA(path.c_str());
+        const std::wstring path = temp_.widePath() + L"saved";
+        DeleteFileW(path.c_str());
         lastSave = SaveCall{};
         ASSERT_TRUE(selection_.SaveImageAs(path.c_str(), c.mimeType));
         EXPECT_FALSE(lastSave.withParameters) << "the encoder's own defaults";
@@ -214,7 +208,7 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
 }
 
 TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
-    const std::string path = temp_.path() + "saved";
+    const std::wstring path = temp_.widePath() + L"saved";
     for (const char* mimeType : {"image/x-icon", "IMAGE/PNG", "text/plain"}) {
         EXPECT_FALSE(selection_.SaveImageAs(path.c_str(), mimeType)) << mimeType;
         EXPECT_EQ(selection_.extractCount, 1) << "extracted, then deleted unsaved";
@@ -229,13 +223,13 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
 }
 
 TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::string parts[] = {"Bitmap file (*.bmp)", "*.bmp", "JPEG file (*.jpg, *.jpeg)", "*.jpg;*.jpeg",
-                                 "GIF file (*.gif)",    "*.gif", "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff",
-                                 "PNG file (*.png)",    "*.png"};
-    std::string expected;
-    for (const std::string& part : parts) expected += part + '\0';
-    expected += '\0';
-    EXPECT_EQ(std::string(SaveAsFilter, SaveAsFilterSize), expected);
+    const std::wstring parts[] = {L"Bitmap file (*.bmp)", L"*.bmp", L"JPEG file (*.jpg, *.jpeg)", L"*.jpg;*.jpeg",
+                                  L"GIF file (*.gif)",    L"*.gif", L"TIFF file (*.tif, *.tiff)", L"*.tif;*.tiff",
+                                  L"PNG file (*.png)",    L"*.png"};
+    std::wstring expected;
+    for (const std::wstring& part : parts) expected += part + L'\0';
+    expected += L'\0';
+    EXPECT_EQ(std::wstring(SaveAsFilter, SaveAsFilterSize), expected);
 }
 
 TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {
