@@ -95,22 +95,24 @@ void Restore(const char* name, const std::optional<std::string>& value) {
     SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
 }
 
-void DeleteTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+// Wide, so that files and folders with names in any script go too.
+void DeleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteTree(folder + name + "\\");
+                DeleteTree(folder + name + L"\\");
             } else {
-                DeleteFileA((folder + name).c_str());
+                SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((folder + name).c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
@@ -119,7 +121,7 @@ TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTem
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
     path_ = std::string(base) + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(path_);
+    DeleteTree(Widen(path_));
     CreateDirectoryA(path_.c_str(), nullptr);
     SetEnvironmentVariableA("TMP", path_.c_str());
     SetEnvironmentVariableA("TEMP", path_.c_str());
@@ -128,7 +130,7 @@ TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTem
 TestTempDirectory::~TestTempDirectory() {
     Restore("TMP", savedTmp_);
     Restore("TEMP", savedTemp_);
-    DeleteTree(path_);
+    DeleteTree(Widen(path_));
 }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
