@@ -269,7 +269,7 @@ TEST(SourceAddressTest, LooksLikeAddress) {
 
 TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     AddressWindowProcess hung;
-    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, "http://hung.example/"));
+    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, L"http://hung.example/"));
     DWORD_PTR length = 0;
     ASSERT_FALSE(SendMessageTimeoutW(hung.edit(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 200, &length))
         << "the helper must not answer";
