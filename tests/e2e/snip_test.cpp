@@ -178,4 +178,39 @@ TEST_F(SnipTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     DeleteFileW(path.c_str());
 }
 
+TEST_F(SnipTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    const std::wstring name = Widen(TempFolder()) + L"fenrik-existing";
+    const std::string before = "not to be replaced unasked";
+    HANDLE file = CreateFileW((name + L".png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
+    CloseHandle(file);
+
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+    TapKey('S');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+    SetForegroundWindow(dialog);
+    Sleep(300);
+    TypeUnicodeText(name);
+    TapKey('T', MOD_ALT);
+    for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
+    TapKey(VK_RETURN);
+    HWND replace = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
+    PostMessageA(GetDlgItem(replace, IDNO), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
+    EXPECT_EQ(FileStart(name + L".png", 64), before);
+    DeleteFileW((name + L".png").c_str());
+}
+
 }  // namespace
