@@ -42,7 +42,8 @@ HWND DialogOf(HANDLE process) {
     return nullptr;
 }
 
-class SnipTest : public testing::Test {
+// The tool started on a pattern, with the clipboard and the first temporary file cleared.
+class SnipFixture : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
@@ -58,7 +59,17 @@ protected:
     std::string jpegPath_;
 };
 
-TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheTypeOfItsName) {
+// At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
+// resolution, so its coordinates and pixels are the screen's own at both.
+class SnipTest : public SnipFixture, public testing::WithParamInterface<DWORD> {
+protected:
+    ScreenDpiSetting dpi_{GetParam()};  // for the tool, started after it (in SetUp)
+};
+
+// What the save command says and asks in the real dialog.
+class SaveAsTest : public SnipFixture {};
+
+TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheTypeOfItsName) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -134,7 +145,7 @@ std::wstring StaticTexts(HWND window) {
     return texts;
 }
 
-TEST_F(SnipTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
+TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -178,7 +189,7 @@ TEST_F(SnipTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     DeleteFileW(path.c_str());
 }
 
-TEST_F(SnipTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
+TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -212,5 +223,8 @@ TEST_F(SnipTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     EXPECT_EQ(FileStart(name + L".png", 64), before);
     DeleteFileW((name + L".png").c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });
 
 }  // namespace

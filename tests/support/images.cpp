@@ -147,6 +147,42 @@ std::vector<std::string> TestTempDirectory::FileNames() const {
     return names;
 }
 
+int CountMismatches(const Pixels& pixels, const Pixels& expected, int tolerance) {
+    if (pixels.width != expected.width || pixels.height != expected.height) return -1;
+    auto within = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    int count = 0;
+    for (size_t i = 0; i < pixels.colors.size(); ++i) {
+        const COLORREF a = pixels.colors[i], b = expected.colors[i];
+        count += !(within(GetRValue(a), GetRValue(b)) && within(GetGValue(a), GetGValue(b)) &&
+                   within(GetBValue(a), GetBValue(b)));
+    }
+    return count;
+}
+
+Pixels IconMapOver(const std::string& name, COLORREF background) {
+    Pixels pixels;
+    FILE* file = std::fopen((FENRIK_RES_DIR "/" + name + ".txt").c_str(), "r");
+    if (!file) return pixels;
+    const COLORREF halfBlack =
+        RGB(GetRValue(background) * 127 / 255, GetGValue(background) * 127 / 255, GetBValue(background) * 127 / 255);
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string row(line);
+        row.erase(row.find_last_not_of("\r\n") + 1);
+        // Comments, blank lines and the header lines (depth, hotspot) hold no pixels.
+        if (row.empty() || row[0] == '#' || row.find(' ') != std::string::npos) continue;
+        pixels.width = static_cast<int>(row.size());
+        ++pixels.height;
+        for (char c : row)
+            pixels.colors.push_back(c == 'X'   ? RGB(0, 0, 0)
+                                    : c == 'O' ? RGB(255, 255, 255)
+                                    : c == 'x' ? halfBlack
+                                               : background);
+    }
+    std::fclose(file);
+    return pixels;
+}
+
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool FileExists(const std::string& path) { return FileExists(Widen(path)); }

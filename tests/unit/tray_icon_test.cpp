@@ -37,13 +37,15 @@ TEST(TrayRecordTest, FieldsAndTextsByteForByte) {
     DestroyIcon(record.hIcon);
 }
 
-TEST(TrayRecordTest, IconIsSixteenBySixteen) {
+// 16 x 16 at 96 dpi, the size of the 16-colour image; each size's pixels are the resource test's.
+TEST(TrayRecordTest, IconHasTheSystemsSmallIconSize) {
     NOTIFYICONDATAA record = BuildTrayRecord(nullptr);
     ICONINFO info;
     ASSERT_TRUE(GetIconInfo(record.hIcon, &info));
     BITMAP mask;
     GetObjectA(info.hbmMask, sizeof mask, &mask);
-    EXPECT_EQ(mask.bmWidth, 16);
+    EXPECT_EQ(mask.bmWidth, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(mask.bmHeight, GetSystemMetrics(SM_CYSMICON));
     DeleteObject(info.hbmMask);
     DeleteObject(info.hbmColor);
     DestroyIcon(record.hIcon);
