@@ -22,6 +22,7 @@ bool FenrikProcess::Launch() {
 bool FenrikProcess::Start() {
     if (!Launch()) return false;
     const DWORD pid = GetProcessId(process_);
+    const RECT screen = VirtualScreen();
     // Ready once its capture window has been sized to the screen: the tray icon and hot key follow
     // in the same handler.
     const bool ready = WaitUntil(
@@ -32,7 +33,7 @@ bool FenrikProcess::Start() {
                 GetWindowThreadProcessId(window, &owner);
                 RECT bounds;
                 GetWindowRect(window, &bounds);
-                if (owner == pid && bounds.right == GetSystemMetrics(SM_CXSCREEN)) {
+                if (owner == pid && EqualRect(&bounds, &screen)) {
                     captureWindow_ = window;
                     return true;
                 }
@@ -56,10 +57,15 @@ bool FenrikProcess::Exit(DWORD* exitCode) {
     return WaitForExit(5000, exitCode);
 }
 
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 bool CoversScreen(HWND window) {
     RECT bounds;
-    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && bounds.left == 0 && bounds.top == 0 &&
-           bounds.right == GetSystemMetrics(SM_CXSCREEN) && bounds.bottom == GetSystemMetrics(SM_CYSCREEN);
+    const RECT screen = VirtualScreen();
+    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen);
 }
 
 HWND OpenPopupMenu() {

@@ -33,7 +33,9 @@ private:
     HWND captureWindow_ = nullptr;
 };
 
-// Whether the window is visible and covers the whole primary screen.
+// The bounding rectangle of all monitors, as the system reports it now.
+RECT VirtualScreen();
+// Whether the window is visible and covers all monitors exactly.
 bool CoversScreen(HWND window);
 // The popup menu window that is open now, if any (class "#32768").
 HWND OpenPopupMenu();
