@@ -40,21 +40,9 @@ protected:
         window_ = fenrik_.captureWindow();
     }
 
-    // A visible dialog of the tool: by caption, or with a null caption the one that `owner` owns.
-    HWND FindDialog(const char* caption, HWND owner = nullptr) const {
-        HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, "#32770", caption))) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == GetProcessId(fenrik_.process()) && IsWindowVisible(window) &&
-                (caption || GetWindow(window, GW_OWNER) == owner))
-                return window;
-        }
-        return nullptr;
-    }
     HWND WaitForDialog(const char* caption, HWND owner = nullptr) const {
         HWND found = nullptr;
-        WaitUntil([&] { return (found = FindDialog(caption, owner)) != nullptr; });
+        WaitUntil([&] { return (found = VisibleDialogOf(fenrik_.process(), caption, owner)) != nullptr; });
         return found;
     }
     bool WaitUntilClosed(HWND dialog) const {

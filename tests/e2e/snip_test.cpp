@@ -9,6 +9,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -20,27 +21,13 @@ constexpr int kPatternX = 60, kPatternY = 60;
 // inside, and a default frame of 4 red pixels around it: 108 x 58 pixels from (96, 96).
 constexpr int kSnipWidth = 108, kSnipHeight = 58, kFrame = 4;
 
-COLORREF ExpectedSnip(int x, int y) {
+// The snip over a pattern window whose top-left corner is at (patternX, patternY).
+template <int patternX, int patternY>
+COLORREF FramedPattern(int x, int y) {
     if (x < kFrame || y < kFrame || x >= kSnipWidth - kFrame || y >= kSnipHeight - kFrame) return RGB(255, 0, 0);
-    return PatternColor(96 + x - kPatternX, 96 + y - kPatternY);
+    return PatternColor(96 + x - patternX, 96 + y - patternY);
 }
-
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
-// The visible dialog window of the given process, if one is open.
-HWND DialogOf(HANDLE process) {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == GetProcessId(process) && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-}
+constexpr ColorFunction ExpectedSnip = FramedPattern<kPatternX, kPatternY>;
 
 // The tool started on a pattern, with the clipboard and the first temporary file cleared.
 class SnipFixture : public testing::Test {
@@ -48,7 +35,7 @@ protected:
     void SetUp() override {
         DeleteSettingsKey();
         // The tool writes into the same temporary folder as this test's (C:\users\<user>\Temp\ under Wine).
-        jpegPath_ = TempFolder() + "Fenrik0001.jpg";
+        jpegPath_ = FirstTemporaryJpegPath();
         DeleteFileA(jpegPath_.c_str());
         PutClipboardText("before the snip");
         ASSERT_TRUE(fenrik_.Start());
@@ -88,7 +75,7 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
     // "&Speichern als..." by its mnemonic, a Polish and Cyrillic name typed as Unicode keys, and the
     // fifth type (PNG) chosen: a bare name gets that type and its extension; a typed known extension
     // chooses the format itself.
-    const std::wstring name = Widen(TempFolder()) + L"\u017C\u00F3\u0142w-\u0441\u043D\u0438\u043C\u043E\u043A";
+    const std::wstring name = Widen(TemporaryFolder()) + L"\u017C\u00F3\u0142w-\u0441\u043D\u0438\u043C\u043E\u043A";
     const struct {
         std::wstring typed, saved;
         std::string signature;
@@ -103,20 +90,44 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
         ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
         TapKey('S');
         HWND dialog = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
         SetForegroundWindow(dialog);
         Sleep(300);
         TypeUnicodeText(c.typed);
         TapKey('T', MOD_ALT);
         for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
         TapKey(VK_RETURN);
-        ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
         ASSERT_TRUE(WaitUntil([&] { return FileExists(c.saved); }));
         EXPECT_EQ(FileStart(c.saved, c.signature.size()), c.signature);
         EXPECT_EQ(CountMismatches(DecodeImageFile(c.saved), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
         DeleteFileW(c.saved.c_str());
     }
     EXPECT_FALSE(FileExists(name)) << "nothing under the bare name";
+}
+
+// A tool that kept the first picture would snip the screen as it was before the change.
+TEST_P(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    // The pattern moved: every pixel of the snipped area changes.
+    constexpr int kMovedX = kPatternX + 37, kMovedY = kPatternY + 23;
+    SetWindowPos(pattern_.handle(), nullptr, kMovedX, kMovedY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([] { return ScreenPixel(100, 100) == PatternColor(100 - kMovedX, 100 - kMovedY); }))
+        << "the moved pattern is not shown: " << std::hex << ScreenPixel(100, 100);
+    // Wine restacks the pattern on the X side only while this thread takes its messages: a capture
+    // window shown before that would lie below it there.
+    PumpMessages(300);
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
 }
 
 // The visible window of the process with a button of that identifier (a message box's Yes or OK).
@@ -152,7 +163,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
 
     // A read-only file of a Cyrillic name, chosen in the real dialog and confirmed to be replaced.
-    const std::wstring path = Widen(TempFolder()) + L"\u0444\u0430\u0439\u043B.png";
+    const std::wstring path = Widen(TemporaryFolder()) + L"\u0444\u0430\u0439\u043B.png";
     const std::string before = "kept as it was";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -164,7 +175,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
     TapKey('S');
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
     SetForegroundWindow(dialog);
     Sleep(300);
     TypeUnicodeText(path);
@@ -195,7 +206,7 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
 
-    const std::wstring name = Widen(TempFolder()) + L"fenrik-existing";
+    const std::wstring name = Widen(TemporaryFolder()) + L"fenrik-existing";
     const std::string before = "not to be replaced unasked";
     HANDLE file = CreateFileW((name + L".png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -207,7 +218,7 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
     TapKey('S');
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
     SetForegroundWindow(dialog);
     Sleep(300);
     TypeUnicodeText(name);
@@ -219,7 +230,7 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     PostMessageA(GetDlgItem(replace, IDNO), BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
     EXPECT_EQ(FileStart(name + L".png", 64), before);
     DeleteFileW((name + L".png").c_str());
 }

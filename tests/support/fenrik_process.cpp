@@ -21,26 +21,9 @@ bool FenrikProcess::Launch() {
 
 bool FenrikProcess::Start() {
     if (!Launch()) return false;
-    const DWORD pid = GetProcessId(process_);
-    const RECT screen = VirtualScreen();
     // Ready once its capture window has been sized to the screen: the tray icon and hot key follow
     // in the same handler.
-    const bool ready = WaitUntil(
-        [&] {
-            HWND window = nullptr;
-            while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                RECT bounds;
-                GetWindowRect(window, &bounds);
-                if (owner == pid && EqualRect(&bounds, &screen)) {
-                    captureWindow_ = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
+    const bool ready = WaitUntil([&] { return (captureWindow_ = StartedCaptureWindow(process_)) != nullptr; }, 10000);
     if (ready) Sleep(300);
     return ready;
 }
@@ -55,6 +38,35 @@ bool FenrikProcess::Exit(DWORD* exitCode) {
     if (!captureWindow_) return false;
     PostMessageA(captureWindow_, WM_COMMAND, ID_EXIT, 0);
     return WaitForExit(5000, exitCode);
+}
+
+namespace {
+
+bool BelongsTo(HWND window, HANDLE process) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == GetProcessId(process);
+}
+
+}  // namespace
+
+HWND StartedCaptureWindow(HANDLE process) {
+    const RECT screen = VirtualScreen();
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
+        RECT bounds;
+        if (BelongsTo(window, process) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen)) return window;
+    }
+    return nullptr;
+}
+
+HWND VisibleDialogOf(HANDLE process, const char* caption, HWND owner) {
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", caption))) {
+        if (BelongsTo(window, process) && IsWindowVisible(window) && (!owner || GetWindow(window, GW_OWNER) == owner))
+            return window;
+    }
+    return nullptr;
 }
 
 RECT VirtualScreen() {

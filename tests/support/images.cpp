@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "capture/gdiplus_helpers.h"
 
@@ -84,17 +83,6 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
 
 namespace {
 
-// The variable's value, or nothing when it is not set.
-std::optional<std::string> Environment(const char* name) {
-    char value[1024] = {};
-    if (!GetEnvironmentVariableA(name, value, sizeof value)) return std::nullopt;
-    return std::string(value);
-}
-
-void Restore(const char* name, const std::optional<std::string>& value) {
-    SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
-}
-
 // Wide, so that files and folders with names in any script go too.
 void DeleteTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
@@ -115,23 +103,19 @@ void DeleteTree(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// A new empty folder of this test program's own in the temporary folder.
+std::string MakeTestFolder() {
+    const std::string folder = TemporaryFolder() + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    DeleteTree(Widen(folder));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
 }  // namespace
 
-TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    path_ = std::string(base) + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(Widen(path_));
-    CreateDirectoryA(path_.c_str(), nullptr);
-    SetEnvironmentVariableA("TMP", path_.c_str());
-    SetEnvironmentVariableA("TEMP", path_.c_str());
-}
+TestTempDirectory::TestTempDirectory() : path_(MakeTestFolder()), override_(path_) {}
 
-TestTempDirectory::~TestTempDirectory() {
-    Restore("TMP", savedTmp_);
-    Restore("TEMP", savedTemp_);
-    DeleteTree(Widen(path_));
-}
+TestTempDirectory::~TestTempDirectory() { DeleteTree(Widen(path_)); }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
     std::vector<std::string> names;
@@ -182,10 +166,6 @@ Pixels IconMapOver(const std::string& name, COLORREF background) {
     std::fclose(file);
     return pixels;
 }
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-bool FileExists(const std::string& path) { return FileExists(Widen(path)); }
 
 std::string FileStart(const std::string& path, size_t count) { return FileStart(Widen(path), count); }
 

@@ -4,11 +4,11 @@
 
 #include <windows.h>
 #include <gdiplus.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/selection_base.h"
+#include "tests/support/paths.h"
 
 struct Pixels {
     int width = 0;
@@ -73,11 +73,8 @@ public:
 
 private:
     std::string path_;
-    std::optional<std::string> savedTmp_, savedTemp_;
+    TemporaryFolderOverride override_;
 };
-
-bool FileExists(const std::wstring& path);
-bool FileExists(const std::string& path);
 // The first `count` bytes of a file (fewer when it is shorter).
 std::string FileStart(const std::wstring& path, size_t count);
 std::string FileStart(const std::string& path, size_t count);

@@ -1,6 +1,7 @@
 // Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
 #include "tests/support/input.h"
 
+#include "tests/support/paths.h"
 #include "tests/support/wait.h"
 
 #include <cstdio>
@@ -18,8 +19,6 @@ void SendKey(WORD vk, bool up) {
     SendInput(1, &input, sizeof input);
     Sleep(20);
 }
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 

@@ -10,11 +10,14 @@
 #include "tests/support/pattern_window.h"
 #include "res/resource.h"
 #include "settings/settings_store.h"
+#include "tests/support/clipboard_access.h"
+#include "tests/support/images.h"
 #include "tests/support/display_size.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/input.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ protected:
     void TearDown() override {
         if (IsWindow(app_.ownerWindow)) DestroyWindow(app_.ownerWindow);
     }
+    SettingsGuard settings_;
     CaptureWnd app_;
 };
 
@@ -61,14 +65,26 @@ TEST_F(CaptureWindowTest, TrayMenuHasItsDefaultItemAndGraysSaveWithoutSelection)
     EXPECT_FALSE(seen.settingsState & MF_GRAYED);
 }
 
-TEST_F(CaptureWindowTest, ReleaseWithoutSelectionOnlyHides) {
-    app_.state = Selecting;
-    app_.OnMouseMove(10, 10);
-    app_.OnButtonUp(10, 10);
-    EXPECT_EQ(app_.state, Idle);
-    app_.state = Selecting;
-    app_.CancelCapture();
-    EXPECT_EQ(app_.state, Idle);
+// A drag whose selection could not be made: its end only hides the capture window.
+TEST_F(CaptureWindowTest, DragWithoutSelectionEndsHiddenWithClipboardAndFilesUntouched) {
+    const TestTempDirectory temp;
+    PumpMessages(300);  // WM_APP_INIT completes the start-up
+    for (const bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "cancelled");
+        PutClipboardText("before the drag");
+        ShowWindow(app_.captureWindow, SW_SHOW);
+        app_.state = Selecting;
+        app_.OnMouseMove(10, 10);
+        if (release) {
+            app_.OnButtonUp(10, 10);
+        } else {
+            app_.CancelCapture();
+        }
+        EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+        EXPECT_EQ(app_.state, Idle);
+        EXPECT_EQ(ClipboardText(), "before the drag");
+        EXPECT_TRUE(temp.FileNames().empty());
+    }
 }
 
 TEST_F(CaptureWindowTest, StartupSizesTheWindowAndARestartedShellGetsTheIconBack) {
