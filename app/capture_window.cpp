@@ -8,6 +8,7 @@
 #include "app/tray_icon.h"
 #include "capture/freehand_selection.h"
 #include "capture/rect_selection.h"
+#include "output/save_command.h"
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
@@ -349,6 +350,14 @@ void CaptureWnd::OnCommand(WORD id) {
     case ID_SAVE_AS: ShowSaveAsDialog(); break;
     case ID_CAPTURE_NOW: StartCapture(); break;
     }
+}
+
+void CaptureWnd::ShowSaveAsDialog() {
+    wchar_t path[kSaveAsPathCapacity];
+    const char* mimeType = nullptr;
+    if (!AskSaveAsPath(ownerWindow, path, &mimeType)) return;
+    // A snip published while the dialog was open replaces the snippet.
+    SaveSnippetAs(ownerWindow, published, path, mimeType);
 }
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {

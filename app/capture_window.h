@@ -77,7 +77,7 @@ struct CaptureWnd {
     bool UseHotKey(uint32_t hotKey);
     void ShowHotKeyTakenBalloon();
 
-    // The save command (output/save_command.cpp).
+    // The save command: the dialog, then the selection current when it has closed.
     void ShowSaveAsDialog();
 };
 

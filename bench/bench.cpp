@@ -316,16 +316,16 @@ void MeasureCopy(const char* shape, HWND window, SelectionBase& selection, doubl
     Gdiplus::Bitmap* image = selection.ExtractImage();
     const bool made = ImageHasPixels(image);
     const std::string prefix = std::string("CopyToClipboard, ") + shape + ": ";
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    const std::string jpegPath = std::string(folder) + "fenrik-bench.jpg";
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring jpegPath = std::wstring(folder) + L"fenrik-bench.jpg";
 
     // On a snippet of its own each time, to the next of the rotating temporary names, as in the copy.
     const double jpeg = Add(prefix + "JPEG write", Median([&] {
                                 Gdiplus::Bitmap* fresh = selection.ExtractImage();
-                                char path[260];
+                                wchar_t path[MAX_PATH];
                                 double ms = kNotMeasured;
-                                if (ImageHasPixels(fresh) && MakeTempJpegPath(path, sizeof path))
+                                if (ImageHasPixels(fresh) && MakeTempJpegPath(path, MAX_PATH))
                                     ms = Time([&] { SaveTempJpeg(fresh, path); });
                                 delete fresh;
                                 return ms;
@@ -405,10 +405,12 @@ void MeasureClipboardPlatform(HWND window) {
 void MeasureSaves(SelectionBase& selection) {
     static const char* const kTypes[][2] = {
         {"image/bmp", "bmp"}, {"image/jpeg", "jpg"}, {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/png", "png"}};
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
     for (const auto& type : kTypes) {
-        const std::string path = std::string(folder) + "fenrik-bench." + type[1];
+        const std::string extension = type[1];
+        const std::wstring path =
+            std::wstring(folder) + L"fenrik-bench." + std::wstring(extension.begin(), extension.end());
         Add(std::string("SaveImageAs, rectangle, ") + type[1],
             Median(
                 [&] {
@@ -417,7 +419,7 @@ void MeasureSaves(SelectionBase& selection) {
                     return saved ? ms : kNotMeasured;
                 },
                 std::min(repetitions, 5)));
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
     }
     Add("  of the GIF: the 8-bit indexed copy made for it", Median([&] {
             Gdiplus::Bitmap* image = selection.ExtractImage();

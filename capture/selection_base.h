@@ -44,9 +44,9 @@ public:
 
     // Snippet output (output/).
     void CopyToClipboard(HWND window);
-    void PutHtmlFragment(const char* jpegPath);
-    bool FindSourceAddress(char* buffer, int capacity);
-    bool SaveImageAs(const char* path, const char* mimeType);
+    void PutHtmlFragment(const wchar_t* jpegPath);
+    bool FindSourceAddress(wchar_t* buffer, int capacity);
+    bool SaveImageAs(const wchar_t* path, const char* mimeType);
 
 private:
     Gdiplus::Bitmap* ownPicture = nullptr;  // owned; made by KeepPicture

@@ -94,8 +94,8 @@ void SelectionBase::CopyToClipboard(HWND window) {
     Gdiplus::Bitmap* image = ExtractImage();
     // An image without pixels counts as none: the clipboard keeps what it holds.
     if (ImageHasPixels(image)) {
-        char path[260];
-        if (MakeTempJpegPath(path, sizeof path)) SaveTempJpeg(image, path);
+        wchar_t path[MAX_PATH];
+        if (MakeTempJpegPath(path, MAX_PATH)) SaveTempJpeg(image, path);
         EmptyClipboard();
         if (Settings.IfIncludeURL) PutHtmlFragment(path);
         PutClipboardBitmap(window, image);

@@ -40,9 +40,17 @@ Pixels PixelsOf(Gdiplus::Bitmap* bitmap) {
     return pixels;
 }
 
-Pixels DecodeImageFile(const std::string& path) {
-    std::wstring widePath(path.begin(), path.end());
-    Gdiplus::Bitmap* bitmap = GdipNew<Gdiplus::Bitmap>(widePath.c_str(), FALSE);
+std::wstring Widen(const std::string& ansi) {
+    std::wstring wide(ansi.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1));
+    return wide;
+}
+
+Pixels DecodeImageFile(const std::string& path) { return DecodeImageFile(Widen(path)); }
+
+Pixels DecodeImageFile(const std::wstring& path) {
+    Gdiplus::Bitmap* bitmap = GdipNew<Gdiplus::Bitmap>(path.c_str(), FALSE);
     if (!bitmap) return Pixels{};
     Pixels pixels;
     if (bitmap->GetLastStatus() == Gdiplus::Ok) pixels = PixelsOf(bitmap);
@@ -75,28 +83,30 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
 
 namespace {
 
-void DeleteTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+// Wide, so that files and folders with names in any script go too.
+void DeleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteTree(folder + name + "\\");
+                DeleteTree(folder + name + L"\\");
             } else {
-                DeleteFileA((folder + name).c_str());
+                SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((folder + name).c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // A new empty folder of this test program's own in the temporary folder.
 std::string MakeTestFolder() {
     const std::string folder = TemporaryFolder() + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(folder);
+    DeleteTree(Widen(folder));
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
@@ -105,7 +115,7 @@ std::string MakeTestFolder() {
 
 TestTempDirectory::TestTempDirectory() : path_(MakeTestFolder()), override_(path_) {}
 
-TestTempDirectory::~TestTempDirectory() { DeleteTree(path_); }
+TestTempDirectory::~TestTempDirectory() { DeleteTree(Widen(path_)); }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
     std::vector<std::string> names;
@@ -157,9 +167,11 @@ Pixels IconMapOver(const std::string& name, COLORREF background) {
     return pixels;
 }
 
-std::string FileStart(const std::string& path, size_t count) {
+std::string FileStart(const std::string& path, size_t count) { return FileStart(Widen(path), count); }
+
+std::string FileStart(const std::wstring& path, size_t count) {
     std::string bytes(count, '\0');
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) return std::string();
     bytes.resize(std::fread(&bytes[0], 1, count, file));
     std::fclose(file);

@@ -21,6 +21,8 @@ HANDLE StartProgram(std::string commandLine, DWORD* processId) {
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 std::string TemporaryFolder() {
     char folder[MAX_PATH + 1] = {};
     GetTempPathA(sizeof folder, folder);

@@ -14,6 +14,7 @@ std::string BuiltProgramPath(const char* fileName);
 HANDLE StartProgram(std::string commandLine, DWORD* processId = nullptr);
 
 bool FileExists(const std::string& path);
+bool FileExists(const std::wstring& path);
 
 // The temporary folder of this process, ending in a backslash; a tool started now shares it.
 std::string TemporaryFolder();

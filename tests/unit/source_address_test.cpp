@@ -13,12 +13,12 @@
 namespace {
 
 // What the search finds from `target`, or "(none)".
-std::string FindFrom(HWND target) {
+std::wstring FindFrom(HWND target) {
     FixedSelection selection;
     selection.targetWindow = target;
-    char buffer[kSourceAddressCapacity];
-    std::fill(buffer, buffer + sizeof buffer, 'x');
-    return selection.FindSourceAddress(buffer, sizeof buffer) ? std::string(buffer) : "(none)";
+    wchar_t buffer[kSourceAddressCapacity];
+    std::fill(buffer, buffer + kSourceAddressCapacity, L'x');
+    return selection.FindSourceAddress(buffer, kSourceAddressCapacity) ? std::wstring(buffer) : L"(none)";
 }
 
 const char kPlainClass[] = "FenrikTest.Plain";
@@ -74,7 +74,7 @@ TEST_F(WindowTreeTest, ShallowerAddressEditWinsOverDeeperOne) {
     Stack({decoy, text, deepBranch, shallowBranch});
     ASSERT_EQ(GetWindow(top, GW_CHILD), decoy);
     // Depth first would reach the deep edit before the shallow one.
-    EXPECT_EQ(FindFrom(deepEdit), "http://shallow.example/");
+    EXPECT_EQ(FindFrom(deepEdit), L"http://shallow.example/");
 }
 
 TEST_F(WindowTreeTest, SiblingsAndTheirSubtreesAreSearchedFromTheTopOfTheZOrderDown) {
@@ -82,18 +82,18 @@ TEST_F(WindowTreeTest, SiblingsAndTheirSubtreesAreSearchedFromTheTopOfTheZOrderD
     HWND one = Edit(top, "http://one.example/");
     HWND two = Edit(top, "ftp://two.example/");
     Stack({one, two});
-    EXPECT_EQ(FindFrom(top), "http://one.example/");
+    EXPECT_EQ(FindFrom(top), L"http://one.example/");
     Stack({two, one});
-    EXPECT_EQ(FindFrom(top), "ftp://two.example/");
+    EXPECT_EQ(FindFrom(top), L"ftp://two.example/");
 
     HWND otherTop = Top();
     HWND first = Container(otherTop), second = Container(otherTop);
     Edit(first, "https://first.example/");
     Edit(second, "https://second.example/");
     Stack({first, second});
-    EXPECT_EQ(FindFrom(otherTop), "https://first.example/");
+    EXPECT_EQ(FindFrom(otherTop), L"https://first.example/");
     Stack({second, first});
-    EXPECT_EQ(FindFrom(otherTop), "https://second.example/");
+    EXPECT_EQ(FindFrom(otherTop), L"https://second.example/");
 }
 
 TEST_F(WindowTreeTest, ClimbsThroughParentsAndTheOwnerOfAPopUp) {
@@ -102,18 +102,18 @@ TEST_F(WindowTreeTest, ClimbsThroughParentsAndTheOwnerOfAPopUp) {
     HWND popUp = Top(owner, WS_POPUP);
     Edit(popUp, "no address");
     HWND pressed = Container(Container(popUp));
-    EXPECT_EQ(FindFrom(pressed), "http://owner.example/");
+    EXPECT_EQ(FindFrom(pressed), L"http://owner.example/");
 }
 
 TEST_F(WindowTreeTest, FindsTheEditPressedOnButNeverTestsTheTopWindow) {
     HWND top = Top();
     HWND edit = Edit(Container(top), "http://pressed.example/");
-    EXPECT_EQ(FindFrom(edit), "http://pressed.example/");
+    EXPECT_EQ(FindFrom(edit), L"http://pressed.example/");
 
     HWND topEdit = CreateWindowExA(0, "edit", "http://top.example/", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
     tops_.push_back(topEdit);
-    EXPECT_EQ(FindFrom(topEdit), "(none)");
+    EXPECT_EQ(FindFrom(topEdit), L"(none)");
 }
 
 TEST_F(WindowTreeTest, SkipsAnEditWhoseTextDoesNotFitTheBuffer) {
@@ -129,7 +129,8 @@ TEST_F(WindowTreeTest, SkipsAnEditWhoseTextDoesNotFitTheBuffer) {
         HWND longEdit = Edit(top, longText.c_str());
         HWND shortEdit = Edit(top, "http://short.example/");
         Stack({longEdit, shortEdit});
-        EXPECT_EQ(FindFrom(top), c.longTextFound ? longText : "http://short.example/");
+        EXPECT_EQ(FindFrom(top),
+                  c.longTextFound ? std::wstring(longText.begin(), longText.end()) : L"http://short.example/");
     }
 }
 
@@ -137,9 +138,10 @@ TEST_F(WindowTreeTest, WindowsBeyondThirtyOneWaitingOnesAreNotSearched) {
     struct Case {
         int branches;
         int branchWithAddress;  // counted from 1 at the top of the z-order
-        const char* expected;
+        const wchar_t* expected;
     };
-    const Case cases[] = {{31, 31, "http://branch.example/"}, {32, 32, "(none)"}, {32, 31, "http://branch.example/"}};
+    const Case cases[] = {
+        {31, 31, L"http://branch.example/"}, {32, 32, L"(none)"}, {32, 31, L"http://branch.example/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.branches << " branches, address in " << c.branchWithAddress);
         HWND top = Top();
@@ -157,12 +159,74 @@ TEST_F(WindowTreeTest, WindowsBeyondThirtyOneWaitingOnesAreNotSearched) {
 }
 
 TEST_F(WindowTreeTest, NoTargetOrADestroyedOneGivesNoAddress) {
-    EXPECT_EQ(FindFrom(nullptr), "(none)");
+    EXPECT_EQ(FindFrom(nullptr), L"(none)");
     HWND top = Top();
     HWND edit = Edit(top, "http://gone.example/");
     DestroyWindow(top);
-    EXPECT_EQ(FindFrom(edit), "(none)");
-    EXPECT_EQ(FindFrom(top), "(none)");
+    EXPECT_EQ(FindFrom(edit), L"(none)");
+    EXPECT_EQ(FindFrom(top), L"(none)");
+}
+
+// A top window whose first edit controls belong to a thread of their own that stops answering.
+// The window is made and ended by that thread; the last edit belongs to the test's thread and answers.
+class HungEdits {
+public:
+    explicit HungEdits(int count) : count_(count) {
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        hang_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        WaitForSingleObject(ready_, 5000);
+        answering_ = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "edit", "http://answering.example/", WS_CHILD | WS_VISIBLE,
+                                     0, 0, 100, 20, top_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetWindowPos(answering_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetEvent(hang_);
+    }
+    ~HungEdits() {
+        DestroyWindow(answering_);
+        SetEvent(done_);
+        WaitForSingleObject(thread_, 20000);
+        for (HANDLE handle : {thread_, ready_, hang_, done_}) CloseHandle(handle);
+    }
+    HWND answering() const { return answering_; }
+
+private:
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<HungEdits*>(parameter);
+        self->top_ = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        for (int i = 0; i < self->count_; ++i)
+            CreateWindowExA(0, "edit", "http://hung.example/", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, self->top_,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetEvent(self->ready_);
+        // Answers while the test adds its edit, then hangs until the test is over.
+        while (MsgWaitForMultipleObjects(1, &self->hang_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        }
+        WaitForSingleObject(self->done_, 20000);
+        DestroyWindow(self->top_);
+        return 0;
+    }
+
+    int count_;
+    HWND top_ = nullptr;
+    HWND answering_ = nullptr;
+    HANDLE ready_, hang_, thread_;
+    HANDLE done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+TEST(SourceAddressTest, SearchGivesUpAfterAboutASecondOfWindowsThatDoNotAnswer) {
+    // Each hung edit costs one query time-out (300 ms): one leaves time for the answering edit
+    // behind it, six use up the whole search.
+    const struct {
+        int hung;
+        const wchar_t* found;
+    } cases[] = {{1, L"http://answering.example/"}, {6, L"(none)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hung << " hung edit controls first");
+        HungEdits tree(c.hung);
+        EXPECT_EQ(FindFrom(tree.answering()), c.found);
+    }
 }
 
 TEST(SourceAddressTest, LooksLikeAddress) {
@@ -196,13 +260,15 @@ TEST(SourceAddressTest, LooksLikeAddress) {
         {"\\\\.\\C:\\", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(LooksLikeAddress(c.text.c_str()), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeAddress(std::wstring(c.text.begin(), c.text.end()).c_str()), c.expected)
+            << '"' << c.text << '"';
     DeleteFileA(file.c_str());
 }
 
 TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     AddressWindowProcess hung;
-    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, "http://hung.example/"));
+    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, L"http://hung.example/"));
     DWORD_PTR length = 0;
     ASSERT_FALSE(SendMessageTimeoutW(hung.edit(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 200, &length))
         << "the helper must not answer";
@@ -214,7 +280,7 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     FixedSelection selection;
     selection.targetWindow = hung.edit();
     const DWORD start = GetTickCount();
-    selection.PutHtmlFragment("C:\\Temp\\Fenrik0001.jpg");
+    selection.PutHtmlFragment(L"C:\\Temp\\Fenrik0001.jpg");
     const DWORD elapsed = GetTickCount() - start;
     CloseClipboard();
     // A guard against a copy that waits for the hung program, not a measure of speed.
