@@ -17,6 +17,9 @@ HINSTANCE AppInstance = nullptr;
 namespace {
 
 const char kCaptureClassName[] = "Fenrik.CaptureWnd";
+const char kClipboardBusyText[] =
+    "Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
+    "als...“ sichern.";
 
 bool fitInProgress = false;
 
@@ -163,12 +166,14 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
     if (state != Selecting) return;
+    bool published = true;
     if (selection) {
         selection->End(captureWindow, x, y);
-        selection->CopyToClipboard(captureWindow);
+        published = selection->CopyToClipboard(captureWindow) != CopyOutcome::NotPublished;
     }
     ShowWindow(captureWindow, SW_HIDE);
     state = Idle;
+    if (!published) ShowTrayBalloon(captureWindow, kClipboardBusyText);
 }
 
 void CaptureWnd::UpdateCursor() {

@@ -16,7 +16,38 @@ size_t DibBlockSize(const Gdiplus::BitmapData& rows);
 // pixel, and the bytes after a row's last pixel stay zero.
 void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows);
 
-// These expect a clipboard that the caller has opened and emptied. Each leaves its format off
-// when the image can't be turned into it.
-void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image);
-void PutClipboardDib(Gdiplus::Bitmap* image);
+// The formats made before the clipboard is opened, so that it is emptied only for a complete
+// snippet. Each is null when it can't be made.
+HBITMAP MakeClipboardBitmap(HWND window, Gdiplus::Bitmap* image);
+HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image);
+
+// Opens the clipboard, trying again for about half a second: clipboard viewers open it right after
+// every change. True when it is open.
+bool OpenClipboardPatiently(HWND window);
+// Sets one format on the opened and emptied clipboard. A handle that the clipboard refuses is
+// freed (a bitmap deleted, a memory block freed); true when it was accepted.
+bool HandOverBitmap(UINT format, HBITMAP bitmap);
+bool HandOverBlock(UINT format, HGLOBAL block);
+
+// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block (locked for the time of
+// the call), on a worker thread of its own when one can be started: the clipboard formats are made
+// meanwhile. GDI+ objects are not safe to share between threads; the worker makes its own bitmap
+// over the rows, which nobody writes while it runs.
+class JpegWriter {
+public:
+    JpegWriter(const BITMAPINFOHEADER* dib, const char* path);
+    ~JpegWriter();
+    JpegWriter(const JpegWriter&) = delete;
+    JpegWriter& operator=(const JpegWriter&) = delete;
+    // Waits for the file; true when it was written completely.
+    bool Finish();
+
+private:
+    static DWORD WINAPI Run(void* writer);
+    void Write();
+
+    const BITMAPINFOHEADER* dib_;
+    char path_[260];
+    HANDLE thread_ = nullptr;
+    bool written_ = false;
+};

@@ -136,20 +136,19 @@ size_t BuildHtmlFormat(const char* address, const char* jpegPath, char* out, siz
     return endHtml;
 }
 
-void SelectionBase::PutHtmlFragment(const char* jpegPath) {
+HGLOBAL SelectionBase::MakeHtmlFragment(const char* jpegPath) {
     char address[kSourceAddressCapacity] = {};
     if (!FindSourceAddress(address, sizeof address)) address[0] = '\0';
     const size_t length = BuildHtmlFormat(address, jpegPath, nullptr, 0);
-    if (length == 0) return;
+    if (length == 0) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
-    if (!block) return;
+    if (!block) return nullptr;
     char* text = static_cast<char*>(GlobalLock(block));
     if (!text) {
         GlobalFree(block);
-        return;
+        return nullptr;
     }
     BuildHtmlFormat(address, jpegPath, text, length + 1);
     GlobalUnlock(block);
-    // Once accepted, the block belongs to the clipboard; a refused block is still ours to free.
-    if (!SetClipboardData(RegisterClipboardFormatA("HTML Format"), block)) GlobalFree(block);
+    return block;
 }

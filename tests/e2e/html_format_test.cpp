@@ -31,11 +31,12 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
-// The first temporary file of a freshly started tool, in the temporary folder it shares with this test.
-std::string JpegPath() {
-    char folder[MAX_PATH];
+// The n-th temporary file of a freshly started tool, in the temporary folder it shares with this test.
+std::string JpegPath(int n = 1) {
+    char folder[MAX_PATH], name[32];
     GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + "Fenrik0001.jpg";
+    wsprintfA(name, "Fenrik%04d.jpg", n);
+    return std::string(folder) + name;
 }
 
 class HtmlFormatTest : public testing::Test {
@@ -43,14 +44,20 @@ protected:
     void SetUp() override {
         DeleteSettingsKey();
         PutClipboardText("before the snip");
-        DeleteFileA(JpegPath().c_str());
+        for (int n : {1, 2}) DeleteFileA(JpegPath(n).c_str());
     }
-    void TearDown() override { DeleteSettingsKey(); }
+    void TearDown() override {
+        DeleteSettingsKey();
+        RemoveDirectoryA(JpegPath().c_str());
+    }
 
     // Shows the page, starts the tool and snips a rectangle over the page's pattern, beside its address field.
     void SnipOverAPage() {
         ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, 200, 150, 400, 300, "http://example.com/page"));
         ASSERT_TRUE(fenrik_.Start());
+        SnipAgain();
+    }
+    void SnipAgain() {
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
         ASSERT_TRUE(XDrag(260, 250, 380, 340, 6, true));
@@ -86,6 +93,18 @@ TEST_F(HtmlFormatTest, WithoutIfIncludeURLOnlyTheBitmapsAreOffered) {
     EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 2), (std::vector<UINT>{CF_BITMAP, CF_DIB}));
     for (UINT format : formats) EXPECT_NE(format, RegisterClipboardFormatA("HTML Format"));
     EXPECT_NE(GetFileAttributesA(JpegPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the JPEG is written all the same";
+}
+
+TEST_F(HtmlFormatTest, AJpegThatCannotBeWrittenLeavesTheHtmlOutRatherThanNameAnotherPicture) {
+    ASSERT_TRUE(CreateDirectoryA(JpegPath(1).c_str(), nullptr));
+    SnipOverAPage();
+    const std::vector<UINT> formats = ClipboardFormats();
+    ASSERT_GE(formats.size(), 2u);
+    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 2), (std::vector<UINT>{CF_BITMAP, CF_DIB}));
+    EXPECT_EQ(ClipboardHtml(), "");
+
+    SnipAgain();  // the next name is free: this snip's picture and its HTML
+    EXPECT_NE(ClipboardHtml().find(FileUrl(JpegPath(2)) + "\">"), std::string::npos) << ClipboardHtml();
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(HtmlFragmentTest, PutsTheTextWithTheFoundAddressOnTheClipboard) {
     const char path[] = "C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
     ASSERT_TRUE(OpenClipboard(top));
     EmptyClipboard();
-    selection.PutHtmlFragment(path);
+    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment(path));
     CloseClipboard();
 
     const std::string expected = Build("http://example.com/?a=1&b=2", path);

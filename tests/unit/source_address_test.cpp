@@ -215,7 +215,7 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     FixedSelection selection;
     selection.targetWindow = hung.edit();
     const DWORD start = GetTickCount();
-    selection.PutHtmlFragment("C:\\Temp\\Fenrik0001.jpg");
+    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment("C:\\Temp\\Fenrik0001.jpg"));
     const DWORD elapsed = GetTickCount() - start;
     CloseClipboard();
     // A guard against a copy that waits for the hung program, not a measure of speed.
