@@ -8,6 +8,7 @@
 #include "app/tray_icon.h"
 #include "capture/freehand_selection.h"
 #include "capture/rect_selection.h"
+#include "output/save_command.h"
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
@@ -222,6 +223,14 @@ void CaptureWnd::OnCommand(WORD id) {
     case ID_SAVE_AS: ShowSaveAsDialog(); break;
     case ID_CAPTURE_NOW: StartCapture(); break;
     }
+}
+
+void CaptureWnd::ShowSaveAsDialog() {
+    wchar_t path[kSaveAsPathCapacity];
+    const char* mimeType = nullptr;
+    if (!AskSaveAsPath(ownerWindow, path, &mimeType)) return;
+    // A capture started while the dialog was open may have replaced or removed the selection.
+    SaveSnippetAs(ownerWindow, selection, path, mimeType);
 }
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {

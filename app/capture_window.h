@@ -54,7 +54,7 @@ struct CaptureWnd {
     void RemoveTrayIcon();
     void RegisterCaptureHotKey();
 
-    // The save command (output/save_command.cpp).
+    // The save command: the dialog, then the selection current when it has closed.
     void ShowSaveAsDialog();
 };
 

@@ -358,9 +358,9 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
     Gdiplus::Bitmap* image = selection.ExtractImage();
     const bool made = ImageHasPixels(image);
     const std::string prefix = "CopyToClipboard, " + shape + ": ";
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    const std::string jpegPath = std::string(folder) + "fenrik-bench.jpg";
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring jpegPath = std::wstring(folder) + L"fenrik-bench.jpg";
 
     // As the copy writes it: from the rows of a CF_DIB block, on the worker thread, to the next of
     // the rotating temporary names.
@@ -368,10 +368,10 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
                                 HGLOBAL dib = made ? MakeClipboardDib(image) : nullptr;
                                 const auto* rows =
                                     dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
-                                char path[260];
+                                wchar_t path[MAX_PATH];
                                 double ms = kNotMeasured;
                                 bool written = false;
-                                if (rows && MakeTempJpegPath(path, sizeof path))
+                                if (rows && MakeTempJpegPath(path, MAX_PATH))
                                     ms = Time([&] {
                                         JpegWriter writer(rows, path);
                                         written = writer.Finish();
@@ -381,9 +381,9 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
                                 return written ? ms : kNotMeasured;
                             }));
     Add("  for comparison: SaveTempJpeg of the 32-bit snippet itself", Median([&] {
-            char path[260];
+            wchar_t path[MAX_PATH];
             bool written = false;
-            const double ms = made && MakeTempJpegPath(path, sizeof path)
+            const double ms = made && MakeTempJpegPath(path, MAX_PATH)
                                   ? Time([&] { written = SaveTempJpeg(image, path); })
                                   : kNotMeasured;
             return written ? ms : kNotMeasured;
@@ -523,10 +523,12 @@ void MeasureClipboardPlatform(HWND window) {
 void MeasureSaves(SelectionBase& selection) {
     static const char* const kTypes[][2] = {
         {"image/bmp", "bmp"}, {"image/jpeg", "jpg"}, {"image/gif", "gif"}, {"image/tiff", "tif"}, {"image/png", "png"}};
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
     for (const auto& type : kTypes) {
-        const std::string path = std::string(folder) + "fenrik-bench." + type[1];
+        const std::string extension = type[1];
+        const std::wstring path =
+            std::wstring(folder) + L"fenrik-bench." + std::wstring(extension.begin(), extension.end());
         Add(std::string("SaveImageAs, rectangle, ") + type[1],
             Median(
                 [&] {
@@ -535,7 +537,7 @@ void MeasureSaves(SelectionBase& selection) {
                     return saved ? ms : kNotMeasured;
                 },
                 std::min(repetitions, 5)));
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
     }
     Add("  of the GIF: the 8-bit indexed copy made for it", Median([&] {
             Gdiplus::Bitmap* image = selection.ExtractImage();

@@ -41,7 +41,7 @@ public:
     CopyOutcome CopyToClipboard(HWND window);
     // The "HTML Format" block for the JPEG file at `jpegPath`, with the link to the source address
     // when one is found; null when it can't be made.
-    HGLOBAL MakeHtmlFragment(const char* jpegPath);
-    bool FindSourceAddress(char* buffer, int capacity);
-    bool SaveImageAs(const char* path, const char* mimeType);
+    HGLOBAL MakeHtmlFragment(const wchar_t* jpegPath);
+    bool FindSourceAddress(wchar_t* buffer, int capacity);
+    bool SaveImageAs(const wchar_t* path, const char* mimeType);
 };

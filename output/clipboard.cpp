@@ -112,8 +112,8 @@ bool HandOverBlock(UINT format, HGLOBAL block) {
     return false;
 }
 
-JpegWriter::JpegWriter(const BITMAPINFOHEADER* dib, const char* path) : dib_(dib) {
-    lstrcpynA(path_, path, sizeof path_);
+JpegWriter::JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path) : dib_(dib) {
+    lstrcpynW(path_, path, MAX_PATH);
     if (!dib_ || !path_[0]) return;
     thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     if (!thread_) Write();
@@ -153,8 +153,8 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
         return CopyOutcome::NoSnippet;
     }
     HGLOBAL dib = MakeClipboardDib(image);
-    char path[260];
-    if (!MakeTempJpegPath(path, sizeof path)) path[0] = '\0';
+    wchar_t path[MAX_PATH];
+    if (!MakeTempJpegPath(path, MAX_PATH)) path[0] = L'\0';
     HBITMAP bitmap = nullptr;
     HGLOBAL html = nullptr;
     bool jpegWritten = false;

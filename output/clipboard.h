@@ -35,7 +35,7 @@ bool HandOverBlock(UINT format, HGLOBAL block);
 // over the rows, which nobody writes while it runs.
 class JpegWriter {
 public:
-    JpegWriter(const BITMAPINFOHEADER* dib, const char* path);
+    JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path);
     ~JpegWriter();
     JpegWriter(const JpegWriter&) = delete;
     JpegWriter& operator=(const JpegWriter&) = delete;
@@ -47,7 +47,7 @@ private:
     void Write();
 
     const BITMAPINFOHEADER* dib_;
-    char path_[260];
+    wchar_t path_[MAX_PATH];
     HANDLE thread_ = nullptr;
     bool written_ = false;
 };

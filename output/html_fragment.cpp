@@ -6,16 +6,57 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cwchar>
+
 namespace {
 
-constexpr int kMaxTextLength = 1023;
-// One UTF-16 unit becomes at most three UTF-8 bytes (a surrogate pair four for two units).
-constexpr int kUtf8Capacity = 3 * kMaxTextLength + 1;
+constexpr size_t kMaxTextLength = 1023;
 
 const char kStartComment[] = "<!--StartFragment -->";
 const char kEndComment[] = "<!--EndFragment -->";
 const char kBeforeFragment[] = "<html><body>";
 const char kAfterFragment[] = "</body></html>";
+
+bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point at `text`, and in `units` how many UTF-16 units it takes. A surrogate without its
+// partner stands for U+FFFD, so that another program's broken text still gives valid UTF-8.
+uint32_t CodePointAt(const wchar_t* text, int& units) {
+    units = 1;
+    const uint32_t unit = static_cast<uint16_t>(text[0]);
+    if (IsHighSurrogate(text[0]) && IsLowSurrogate(text[1])) {
+        units = 2;
+        return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<uint16_t>(text[1]) - 0xDC00);
+    }
+    if (IsHighSurrogate(text[0]) || IsLowSurrogate(text[0])) return 0xFFFD;
+    return unit;
+}
+
+// The UTF-8 bytes of a code point into `bytes`; returns how many.
+int EncodeUtf8(uint32_t codePoint, unsigned char (&bytes)[4]) {
+    if (codePoint < 0x80) {
+        bytes[0] = static_cast<unsigned char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
+        bytes[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        bytes[0] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
+        bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    bytes[0] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
 
 // Counts every byte and stores it only while the buffer has room, so one routine both measures and writes.
 class TextWriter {
@@ -37,54 +78,58 @@ public:
         for (char digit : digits) Put(digit);
     }
     // The address is another program's text: it must not close the attribute or open an element.
-    void PutEscaped(const char* text) {
-        for (; *text; ++text) {
-            switch (*text) {
+    void PutEscaped(const wchar_t* text) {
+        for (int units = 1; *text; text += units) {
+            const uint32_t codePoint = CodePointAt(text, units);
+            switch (codePoint) {
             case '&': Put("&amp;"); break;
             case '<': Put("&lt;"); break;
             case '>': Put("&gt;"); break;
             case '"': Put("&quot;"); break;
             case '\'': Put("&#39;"); break;
-            default: Put(*text);
+            default: PutUtf8(codePoint);
             }
         }
     }
-    // A file URL of a drive path (or of a UNC path): forward slashes, every byte that is not an
+    // A file URL of a drive path (or of a UNC path): forward slashes, every UTF-8 byte that is not an
     // unreserved URL character, a separator or the drive's colon percent-encoded.
-    void PutFileUrl(const char* path) {
-        Put(path[0] == '\\' && path[1] == '\\' ? "file:" : "file:///");
-        for (; *path; ++path) {
-            const unsigned char c = static_cast<unsigned char>(*path);
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                               c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
-            if (c == '\\') {
-                Put('/');
-            } else if (plain) {
-                Put(static_cast<char>(c));
-            } else {
-                const char hex[] = "0123456789ABCDEF";
-                Put('%');
-                Put(hex[c >> 4]);
-                Put(hex[c & 0xF]);
-            }
+    void PutFileUrl(const wchar_t* path) {
+        Put(path[0] == L'\\' && path[1] == L'\\' ? "file:" : "file:///");
+        for (int units = 1; *path; path += units) {
+            const uint32_t codePoint = CodePointAt(path, units);
+            unsigned char bytes[4];
+            const int count = EncodeUtf8(codePoint, bytes);
+            for (int i = 0; i < count; ++i) PutUrlByte(bytes[i]);
         }
     }
 
 private:
+    void PutUtf8(uint32_t codePoint) {
+        unsigned char bytes[4];
+        const int count = EncodeUtf8(codePoint, bytes);
+        for (int i = 0; i < count; ++i) Put(static_cast<char>(bytes[i]));
+    }
+    void PutUrlByte(unsigned char c) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+        if (c == '\\') {
+            Put('/');
+        } else if (plain) {
+            Put(static_cast<char>(c));
+        } else {
+            const char hex[] = "0123456789ABCDEF";
+            Put('%');
+            Put(hex[c >> 4]);
+            Put(hex[c & 0xF]);
+        }
+    }
+
     char* out_;
     size_t capacity_;
     size_t length_ = 0;
 };
 
-// The ANSI text in UTF-8; false when it has more than kMaxTextLength characters.
-bool AnsiToUtf8(const char* ansi, char (&utf8)[kUtf8Capacity]) {
-    wchar_t wide[kMaxTextLength + 1];
-    const int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, kMaxTextLength + 1);
-    if (units == 0) return false;
-    return WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, kUtf8Capacity, nullptr, nullptr) != 0;
-}
-
-void PutFragment(TextWriter& writer, const char* address, const char* path) {
+void PutFragment(TextWriter& writer, const wchar_t* address, const wchar_t* path) {
     if (address[0]) {
         writer.Put("<p><a href=\"");
         writer.PutEscaped(address);
@@ -111,14 +156,13 @@ void PutHeader(TextWriter& writer, size_t startHtml, size_t endHtml, size_t star
 
 }  // namespace
 
-size_t BuildHtmlFormat(const char* address, const char* jpegPath, char* out, size_t capacity) {
-    char addressUtf8[kUtf8Capacity], pathUtf8[kUtf8Capacity];
-    if (!AnsiToUtf8(address, addressUtf8) || !AnsiToUtf8(jpegPath, pathUtf8)) return 0;
+size_t BuildHtmlFormat(const wchar_t* address, const wchar_t* jpegPath, char* out, size_t capacity) {
+    if (std::wcslen(address) > kMaxTextLength || std::wcslen(jpegPath) > kMaxTextLength) return 0;
 
     TextWriter measure(nullptr, 0);
     PutHeader(measure, 0, 0, 0, 0);
     const size_t startHtml = measure.length();
-    PutFragment(measure, addressUtf8, pathUtf8);
+    PutFragment(measure, address, jpegPath);
     const size_t fragmentLength = measure.length() - startHtml;
     const size_t startFragment = startHtml + sizeof kBeforeFragment - 1 + sizeof kStartComment - 1;
     const size_t endFragment = startFragment + fragmentLength;
@@ -129,16 +173,16 @@ size_t BuildHtmlFormat(const char* address, const char* jpegPath, char* out, siz
     PutHeader(writer, startHtml, endHtml, startFragment, endFragment);
     writer.Put(kBeforeFragment);
     writer.Put(kStartComment);
-    PutFragment(writer, addressUtf8, pathUtf8);
+    PutFragment(writer, address, jpegPath);
     writer.Put(kEndComment);
     writer.Put(kAfterFragment);
     writer.Put('\0');
     return endHtml;
 }
 
-HGLOBAL SelectionBase::MakeHtmlFragment(const char* jpegPath) {
-    char address[kSourceAddressCapacity] = {};
-    if (!FindSourceAddress(address, sizeof address)) address[0] = '\0';
+HGLOBAL SelectionBase::MakeHtmlFragment(const wchar_t* jpegPath) {
+    wchar_t address[kSourceAddressCapacity] = {};
+    if (!FindSourceAddress(address, kSourceAddressCapacity)) address[0] = L'\0';
     const size_t length = BuildHtmlFormat(address, jpegPath, nullptr, 0);
     if (length == 0) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);

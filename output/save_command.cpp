@@ -1,24 +1,46 @@
-// The tray menu's save command: the system's save dialog, then the current selection's snippet to that file.
-#include "app/capture_window.h"
+// The tray menu's save command: the system's save dialog, and the snippet written to the chosen file.
+#include "output/save_command.h"
 
 #include <commdlg.h>
 
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 
-void CaptureWnd::ShowSaveAsDialog() {
-    char file[260] = {};
-    OPENFILENAMEA dialog = {};
+namespace {
+
+const char kSaveFailedText[] = "Das Bild konnte nicht gespeichert werden:\n";
+
+void ShowSaveFailure(HWND owner, const wchar_t* path) {
+    // The tool's own text is Windows-1252; the path is the user's and may be in any script.
+    wchar_t text[sizeof kSaveFailedText + kSaveAsPathCapacity];
+    const int length = MultiByteToWideChar(1252, 0, kSaveFailedText, -1, text, sizeof kSaveFailedText);
+    lstrcpynW(text + length - 1, path, kSaveAsPathCapacity);
+    MessageBoxW(owner, text, L"Fenrik", MB_ICONERROR);
+}
+
+}  // namespace
+
+bool AskSaveAsPath(HWND owner, wchar_t* path, const char** mimeType) {
+    path[0] = L'\0';
+    OPENFILENAMEW dialog = {};
     // The short form of the record, without its last three members: every version of the dialog takes it.
-    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    dialog.hwndOwner = ownerWindow;
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    dialog.hwndOwner = owner;
     dialog.lpstrFilter = SaveAsFilter;
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    // With a default extension the dialog adds the chosen type's own to a bare name, before it asks
+    // whether to replace an existing file of that name.
+    dialog.lpstrDefExt = SaveAsExtensions[0];
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (!GetSaveFileNameA(&dialog)) return;
-    const char* mimeType = MimeTypeForFilterIndex(dialog.nFilterIndex);
-    // A capture started while the dialog was open may have replaced or removed the selection.
-    if (selection) selection->SaveImageAs(file, mimeType);
+    if (!GetSaveFileNameW(&dialog)) return false;
+    *mimeType = ChooseSaveFormat(path, kSaveAsPathCapacity, dialog.nFilterIndex);
+    return true;
+}
+
+bool SaveSnippetAs(HWND owner, SelectionBase* selection, const wchar_t* path, const char* mimeType) {
+    if (selection && mimeType && selection->SaveImageAs(path, mimeType)) return true;
+    ShowSaveFailure(owner, path);
+    return false;
 }

@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-// The size of the buffer that receives an address: an address has at most 1023 characters.
+// The size of the buffer that receives an address, in UTF-16 units: an address has at most 1023.
 constexpr int kSourceAddressCapacity = 1024;
 
 // True when the window is an edit control whose text fits the buffer and looks like an address;
 // the buffer then holds the text.
-bool IsAddressEdit(HWND window, char* buffer, int capacity);
-// True when the ANSI text begins with "http://", "https://" or "ftp://", or names an existing
-// local file or directory.
-bool LooksLikeAddress(const char* text);
+bool IsAddressEdit(HWND window, wchar_t* buffer, int capacity);
+// True when the text begins with "http://", "https://" or "ftp://", or names an existing local
+// file or directory.
+bool LooksLikeAddress(const wchar_t* text);

@@ -74,9 +74,11 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(jpeg.width, kSnipWidth);
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
-    // "&Speichern als..." by its mnemonic; a name ending in .gif with the fifth type (PNG) chosen.
-    const std::string savedPath = TempFolder() + "fenrik-saved.gif";
-    DeleteFileA(savedPath.c_str());
+    // "&Speichern als..." by its mnemonic; a Polish and Cyrillic name without an extension, typed as
+    // Unicode keys, with the fifth type (PNG) chosen: the file gets that type and its extension.
+    const std::wstring typedPath = Widen(TempFolder()) + L"\u017C\u00F3\u0142w-\u0441\u043D\u0438\u043C\u043E\u043A";
+    const std::wstring savedPath = typedPath + L".png";
+    DeleteFileW(savedPath.c_str());
     PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
     TapKey('S');
@@ -84,15 +86,16 @@ TEST_F(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(fenrik_.process())) != nullptr; }));
     SetForegroundWindow(dialog);
     Sleep(300);
-    TypeText(savedPath);
+    TypeUnicodeText(typedPath);
     TapKey('T', MOD_ALT);
     for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
     TapKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return DialogOf(fenrik_.process()) == nullptr; }));
     ASSERT_TRUE(WaitUntil([&] { return FileExists(savedPath); }));
+    EXPECT_FALSE(FileExists(typedPath));
     EXPECT_EQ(FileStart(savedPath, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
-    DeleteFileA(savedPath.c_str());
+    DeleteFileW(savedPath.c_str());
 }
 
 }  // namespace

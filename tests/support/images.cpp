@@ -41,9 +41,17 @@ Pixels PixelsOf(Gdiplus::Bitmap* bitmap) {
     return pixels;
 }
 
-Pixels DecodeImageFile(const std::string& path) {
-    std::wstring widePath(path.begin(), path.end());
-    Gdiplus::Bitmap* bitmap = GdipNew<Gdiplus::Bitmap>(widePath.c_str(), FALSE);
+std::wstring Widen(const std::string& ansi) {
+    std::wstring wide(ansi.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1));
+    return wide;
+}
+
+Pixels DecodeImageFile(const std::string& path) { return DecodeImageFile(Widen(path)); }
+
+Pixels DecodeImageFile(const std::wstring& path) {
+    Gdiplus::Bitmap* bitmap = GdipNew<Gdiplus::Bitmap>(path.c_str(), FALSE);
     if (!bitmap) return Pixels{};
     Pixels pixels;
     if (bitmap->GetLastStatus() == Gdiplus::Ok) pixels = PixelsOf(bitmap);
@@ -137,11 +145,15 @@ std::vector<std::string> TestTempDirectory::FileNames() const {
     return names;
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string FileStart(const std::string& path, size_t count) {
+bool FileExists(const std::string& path) { return FileExists(Widen(path)); }
+
+std::string FileStart(const std::string& path, size_t count) { return FileStart(Widen(path), count); }
+
+std::string FileStart(const std::wstring& path, size_t count) {
     std::string bytes(count, '\0');
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) return std::string();
     bytes.resize(std::fread(&bytes[0], 1, count, file));
     std::fclose(file);

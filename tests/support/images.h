@@ -25,6 +25,7 @@ Gdiplus::Bitmap* MakeBitmap(int width, int height, ColorFunction color);
 // The RGB pixels of a bitmap, read through GDI+; empty when they can't be read.
 Pixels PixelsOf(Gdiplus::Bitmap* bitmap);
 // The pixels of an image file decoded by GDI+; empty when it can't be decoded.
+Pixels DecodeImageFile(const std::wstring& path);
 Pixels DecodeImageFile(const std::string& path);
 // Counts the pixels of `pixels` that differ from `expected(x, y)`, or -1 when the sizes differ.
 int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected);
@@ -47,6 +48,9 @@ public:
     Gdiplus::Bitmap* ExtractImage() override;
 };
 
+// An ANSI text in wide characters.
+std::wstring Widen(const std::string& ansi);
+
 // Files in a temporary folder of the test's own, which GetTempPathA returns while the object lives.
 class TestTempDirectory {
 public:
@@ -56,13 +60,16 @@ public:
     TestTempDirectory& operator=(const TestTempDirectory&) = delete;
 
     const std::string& path() const { return path_; }  // ends in a backslash
-    std::vector<std::string> FileNames() const;        // sorted
+    std::wstring widePath() const { return Widen(path_); }
+    std::vector<std::string> FileNames() const;  // sorted
 
 private:
     std::string path_;
     std::optional<std::string> savedTmp_, savedTemp_;
 };
 
+bool FileExists(const std::wstring& path);
 bool FileExists(const std::string& path);
 // The first `count` bytes of a file (fewer when it is shorter).
+std::string FileStart(const std::wstring& path, size_t count);
 std::string FileStart(const std::string& path, size_t count);

@@ -60,6 +60,10 @@ void TapUnicodeChar(wchar_t c) {
     }
 }
 
+void TypeUnicodeText(const std::wstring& text) {
+    for (wchar_t c : text) TapUnicodeChar(c);
+}
+
 namespace {
 
 std::string UnixTempBase() {

@@ -14,6 +14,8 @@ void KeyUp(WORD vk);
 void TypeText(const std::string& text);
 // Types one character that the keyboard layout may lack (an umlaut on a US layout) as a Unicode key.
 void TapUnicodeChar(wchar_t c);
+// Types any text as Unicode keys, one character after the other.
+void TypeUnicodeText(const std::wstring& text);
 
 // Runs a Unix shell command (a screenshot with ImageMagick's import, say) and waits until it has finished.
 bool RunShell(const std::string& command);

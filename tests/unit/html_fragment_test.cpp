@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Build(const std::string& address, const std::string& path) {
+std::string Build(const std::wstring& address, const std::wstring& path) {
     const size_t length = BuildHtmlFormat(address.c_str(), path.c_str(), nullptr, 0);
     std::string text(length + 1, '\x7F');
     EXPECT_EQ(BuildHtmlFormat(address.c_str(), path.c_str(), &text[0], text.size()), length);
@@ -61,36 +61,36 @@ bool ReadHeader(const std::string& text, size_t offsets[4]) {
 }
 
 TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
-    const std::string longAddress = "http://example.com/" + std::string(1023 - 19, 'a');
+    const std::wstring longAddress = L"http://example.com/" + std::wstring(1023 - 19, L'a');
+    const std::string longAddressUtf8(longAddress.begin(), longAddress.end());
     struct Case {
         const char* name;
-        std::string address, path, fragment;
+        std::wstring address, path;
+        std::string fragment;
     };
     const Case cases[] = {
-        {"no address", "", "C:\\users\\fenrik\\Temp\\Fenrik0001.jpg",
+        {"no address", L"", L"C:\\users\\fenrik\\Temp\\Fenrik0001.jpg",
          "<img src=\"file:///C:/users/fenrik/Temp/Fenrik0001.jpg\">"},
-        {"ASCII address", "http://example.com/page", "C:\\Temp\\Fenrik0002.jpg",
+        {"ASCII address", L"http://example.com/page", L"C:\\Temp\\Fenrik0002.jpg",
          "<p><a href=\"http://example.com/page\">http://example.com/page</a></p>"
          "<img src=\"file:///C:/Temp/Fenrik0002.jpg\">"},
-        {"HTML characters", "http://x.example/?q=\"<b>\"&r='1'", "C:\\Temp\\Fenrik0003.jpg",
+        {"HTML characters", L"http://x.example/?q=\"<b>\"&r='1'", L"C:\\Temp\\Fenrik0003.jpg",
          "<p><a href=\"http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;\">"
          "http://x.example/?q=&quot;&lt;b&gt;&quot;&amp;r=&#39;1&#39;</a></p>"
          "<img src=\"file:///C:/Temp/Fenrik0003.jpg\">"},
-        {"non-ASCII address",
-         "http://b\xFC"
-         "cher.example/",
-         "C:\\Temp\\Fenrik0004.jpg",
+        {"non-ASCII address", L"http://b\u00FCcher.example/", L"C:\\Temp\\Fenrik0004.jpg",
          "<p><a href=\"http://b\xC3\xBC"
          "cher.example/\">http://b\xC3\xBC"
          "cher.example/</a></p>"
          "<img src=\"file:///C:/Temp/Fenrik0004.jpg\">"},
-        {"umlauts and blanks in the path", "ftp://example.com/",
-         "C:\\Dokumente und Einstellungen\\J\xF6rg M\xFCller\\Lokale Einstellungen\\Temp\\Fenrik0016.jpg",
+        {"umlauts and blanks in the path", L"ftp://example.com/",
+         L"C:\\Dokumente und Einstellungen\\J\u00F6rg M\u00FCller\\Lokale Einstellungen\\Temp\\Fenrik0016.jpg",
          "<p><a href=\"ftp://example.com/\">ftp://example.com/</a></p>"
          "<img src=\"file:///C:/Dokumente%20und%20Einstellungen/J%C3%B6rg%20M%C3%BCller/"
          "Lokale%20Einstellungen/Temp/Fenrik0016.jpg\">"},
-        {"address of 1023 characters", longAddress, "C:\\Temp\\Fenrik0005.jpg",
-         "<p><a href=\"" + longAddress + "\">" + longAddress + "</a></p><img src=\"file:///C:/Temp/Fenrik0005.jpg\">"},
+        {"address of 1023 characters", longAddress, L"C:\\Temp\\Fenrik0005.jpg",
+         "<p><a href=\"" + longAddressUtf8 + "\">" + longAddressUtf8 +
+             "</a></p><img src=\"file:///C:/Temp/Fenrik0005.jpg\">"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +110,10 @@ TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
 }
 
 TEST(HtmlFragmentTest, WritesNothingIntoABufferThatIsTooSmall) {
-    const size_t length = BuildHtmlFormat("http://example.com/", "C:\\Temp\\Fenrik0001.jpg", nullptr, 0);
+    const size_t length = BuildHtmlFormat(L"http://example.com/", L"C:\\Temp\\Fenrik0001.jpg", nullptr, 0);
     ASSERT_GT(length, 0u);
     std::string buffer(length, '#');
-    EXPECT_EQ(BuildHtmlFormat("http://example.com/", "C:\\Temp\\Fenrik0001.jpg", &buffer[0], length), length);
+    EXPECT_EQ(BuildHtmlFormat(L"http://example.com/", L"C:\\Temp\\Fenrik0001.jpg", &buffer[0], length), length);
     EXPECT_EQ(buffer, std::string(length, '#'));
 }
 
@@ -124,13 +124,13 @@ TEST(HtmlFragmentTest, PutsTheTextWithTheFoundAddressOnTheClipboard) {
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     FixedSelection selection;
     selection.targetWindow = edit;
-    const char path[] = "C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
+    const wchar_t path[] = L"C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
     ASSERT_TRUE(OpenClipboard(top));
     EmptyClipboard();
     SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment(path));
     CloseClipboard();
 
-    const std::string expected = Build("http://example.com/?a=1&b=2", path);
+    const std::string expected = Build(L"http://example.com/?a=1&b=2", path);
     ASSERT_TRUE(OpenClipboard(top));
     const UINT format = RegisterClipboardFormatA("HTML Format");
     EXPECT_EQ(EnumClipboardFormats(0), format);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "output/image_files.h"
@@ -91,37 +92,30 @@ TEST(EncoderTest, EachOfTheFiveMimeTypesHasItsOwnEncoderAndOthersNone) {
 }
 
 TEST_F(ImageFilesTest, TempJpegPathIsTheTemporaryFolderAndTheNextName) {
-    char path[260];
-    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
-    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0001.jpg");
-    tempJpegCounter = 15;
-    ASSERT_TRUE(MakeTempJpegPath(path, sizeof path));
-    EXPECT_EQ(std::string(path), temp_.path() + "Fenrik0016.jpg");
-    EXPECT_EQ(tempJpegCounter, 0);
-}
-
-TEST_F(ImageFilesTest, TemporaryFolderMayTake239CharactersAndNoMore) {
+    // "C:\" + name + "\" is the folder as GetTempPathW gives it; 239 characters leave room for the name.
+    const std::wstring longest = L"C:\\" + std::wstring(235, L'f') + L"\\";
+    const std::wstring tooLong = L"C:\\" + std::wstring(236, L'f') + L"\\";
     const struct {
-        size_t folderLength;
-        bool made;
-    } cases[] = {{239, true}, {240, false}};
+        std::wstring folder;
+        int counter;
+        const wchar_t* name;  // null: no path
+        int counterAfter;
+    } cases[] = {
+        {temp_.widePath(), 0, L"Fenrik0001.jpg", 1},
+        {temp_.widePath(), 15, L"Fenrik0016.jpg", 0},
+        {longest, 3, L"Fenrik0004.jpg", 4},
+        {tooLong, 3, nullptr, 3},
+    };
     for (const auto& c : cases) {
-        // "C:\" + name + "\" is the folder as GetTempPathA gives it.
-        const std::string folder = "C:\\" + std::string(c.folderLength - 4, 'f') + "\\";
-        SetEnvironmentVariableA("TMP", folder.c_str());
-        SetEnvironmentVariableA("TEMP", folder.c_str());
-        tempJpegCounter = 3;
-        char path[260];
-        std::memset(path, '?', sizeof path);
-        EXPECT_EQ(MakeTempJpegPath(path, sizeof path), c.made) << c.folderLength;
-        if (c.made) {
-            EXPECT_EQ(std::string(path), folder + "Fenrik0004.jpg");
-            EXPECT_EQ(std::strlen(path), 253u);
-            EXPECT_EQ(tempJpegCounter, 4);
-        } else {
-            EXPECT_EQ(path[0], '\0');
-            EXPECT_EQ(tempJpegCounter, 3);
-        }
+        SCOPED_TRACE(testing::Message() << c.folder.size() << " characters, counter " << c.counter);
+        SetEnvironmentVariableW(L"TMP", c.folder.c_str());
+        SetEnvironmentVariableW(L"TEMP", c.folder.c_str());
+        tempJpegCounter = c.counter;
+        wchar_t path[MAX_PATH];
+        std::wmemset(path, L'?', MAX_PATH);
+        EXPECT_EQ(MakeTempJpegPath(path, MAX_PATH), c.name != nullptr);
+        EXPECT_EQ(std::wstring(path), c.name ? c.folder + c.name : L"");
+        EXPECT_EQ(tempJpegCounter, c.counterAfter);
     }
 }
 
@@ -135,7 +129,7 @@ TEST_F(ImageFilesTest, TempJpegHandsTheQualityParameterToTheEncoder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         Settings.JpegQuality = c.setting;
-        const std::string path = temp_.path() + "quality.jpg";
+        const std::wstring path = temp_.widePath() + L"quality.jpg";
         lastSave = SaveCall{};
         ASSERT_TRUE(SaveTempJpeg(image, path.c_str()));
         EXPECT_EQ(lastSave.count, 1);
@@ -153,7 +147,7 @@ TEST_F(ImageFilesTest, TempJpegHandsTheQualityParameterToTheEncoder) {
 
 TEST_F(ImageFilesTest, TempJpegIntoAMissingFolderFails) {
     Gdiplus::Bitmap* image = MakeBitmap(4, 4, PatternColor);
-    EXPECT_FALSE(SaveTempJpeg(image, (temp_.path() + "missing\\Fenrik0001.jpg").c_str()));
+    EXPECT_FALSE(SaveTempJpeg(image, (temp_.widePath() + L"missing\\Fenrik0001.jpg").c_str()));
     delete image;
 }
 
@@ -163,20 +157,8 @@ COLORREF FourColors(int x, int y) {
     return colors[(x / 4 + y / 3) % 4];
 }
 
-// The colour a GIF of more than 256 colours is expected to show: each channel at the nearest of
-// 6 (red, blue) or 7 (green) evenly spaced levels.
-int NearestLevel(int value, int levels) {
-    int best = 0;
-    for (int i = 0; i < levels; ++i) {
-        const int level = i * 255 / (levels - 1);
-        if (std::abs(level - value) < std::abs(best - value)) best = level;
-    }
-    return best;
-}
-COLORREF PatternInGifPalette(int x, int y) {
-    const COLORREF c = PatternColor(x, y);
-    return RGB(NearestLevel(GetRValue(c), 6), NearestLevel(GetGValue(c), 7), NearestLevel(GetBValue(c), 6));
-}
+// Exactly 256 colours, one per pixel of a 16 x 16 snippet: the most an exact palette holds.
+COLORREF AllOf256Colors(int x, int y) { return RGB(x * 16 + y, 255 - y * 16, x * 7); }
 
 TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
     const struct {
@@ -185,15 +167,17 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
         ColorFunction source;
         ColorFunction decoded;  // null: lossy, only the size is compared
     } cases[] = {
-        {"image/bmp", "BM", PatternColor, PatternColor}, {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
-        {"image/gif", "GIF8", FourColors, FourColors},   {"image/gif", "GIF8", PatternColor, PatternInGifPalette},
-        {"image/tiff", "", PatternColor, PatternColor},  {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
+        {"image/bmp", "BM", PatternColor, PatternColor},
+        {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
+        {"image/gif", "GIF8", FourColors, FourColors},
+        {"image/tiff", "", PatternColor, PatternColor},
+        {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mimeType);
         selection_.color = c.source;
-        const std::string path = temp_.path() + "saved";
-        DeleteFileA(path.c_str());
+        const std::wstring path = temp_.widePath() + L"saved";
+        DeleteFileW(path.c_str());
         lastSave = SaveCall{};
         ASSERT_TRUE(selection_.SaveImageAs(path.c_str(), c.mimeType));
         EXPECT_FALSE(lastSave.withParameters) << "the encoder's own defaults";
@@ -213,8 +197,59 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
     }
 }
 
+// A gradient of 256 x 64 colours: red along x, green along y, blue fixed.
+COLORREF Gradient(int x, int y) { return RGB(x, y * 255 / 63, 128); }
+
+// The nearest of `levels` evenly spaced levels from 0 to 255, as a fixed 6 x 7 x 6 palette gives them.
+int NearestLevel(int value, int levels) {
+    int best = 0;
+    for (int i = 0; i < levels; ++i) {
+        const int level = i * 255 / (levels - 1);
+        if (std::abs(level - value) < std::abs(best - value)) best = level;
+    }
+    return best;
+}
+
+// The mean of the three channels' absolute differences between two colours, summed over the snippet.
+double MeanChannelError(const Pixels& pixels, ColorFunction expected, COLORREF (*shown)(COLORREF)) {
+    double sum = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const COLORREF want = expected(x, y), got = shown ? shown(want) : pixels.at(x, y);
+            sum += std::abs(GetRValue(want) - GetRValue(got)) + std::abs(GetGValue(want) - GetGValue(got)) +
+                   std::abs(GetBValue(want) - GetBValue(got));
+        }
+    }
+    return sum / (3.0 * pixels.width * pixels.height);
+}
+
+COLORREF InFixedCube(COLORREF c) {
+    return RGB(NearestLevel(GetRValue(c), 6), NearestLevel(GetGValue(c), 7), NearestLevel(GetBValue(c), 6));
+}
+
+TEST_F(ImageFilesTest, GifKeepsUpTo256ColoursExactlyAndAGradientCloseToItself) {
+    selection_.color = AllOf256Colors;
+    selection_.width = selection_.height = 16;
+    const std::wstring exact = temp_.widePath() + L"exact.gif";
+    ASSERT_TRUE(selection_.SaveImageAs(exact.c_str(), "image/gif"));
+    EXPECT_EQ(CountMismatches(DecodeImageFile(exact), 16, 16, AllOf256Colors), 0);
+
+    selection_.color = Gradient;
+    selection_.width = 256;
+    selection_.height = 64;
+    const std::wstring gradient = temp_.widePath() + L"gradient.gif";
+    ASSERT_TRUE(selection_.SaveImageAs(gradient.c_str(), "image/gif"));
+    ASSERT_EQ(FileStart(gradient, 4), "GIF8");
+    const Pixels pixels = DecodeImageFile(gradient);
+    ASSERT_EQ(pixels.width, 256);
+    ASSERT_EQ(pixels.height, 64);
+    const double error = MeanChannelError(pixels, Gradient, nullptr);
+    const double cubeError = MeanChannelError(pixels, Gradient, InFixedCube);
+    EXPECT_LT(error, cubeError / 4) << "the fixed palette's error is " << cubeError;
+}
+
 TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
-    const std::string path = temp_.path() + "saved";
+    const std::wstring path = temp_.widePath() + L"saved";
     for (const char* mimeType : {"image/x-icon", "IMAGE/PNG", "text/plain"}) {
         EXPECT_FALSE(selection_.SaveImageAs(path.c_str(), mimeType)) << mimeType;
         EXPECT_EQ(selection_.extractCount, 1) << "extracted, then deleted unsaved";
@@ -229,13 +264,13 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
 }
 
 TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::string parts[] = {"Bitmap file (*.bmp)", "*.bmp", "JPEG file (*.jpg, *.jpeg)", "*.jpg;*.jpeg",
-                                 "GIF file (*.gif)",    "*.gif", "TIFF file (*.tif, *.tiff)", "*.tif;*.tiff",
-                                 "PNG file (*.png)",    "*.png"};
-    std::string expected;
-    for (const std::string& part : parts) expected += part + '\0';
-    expected += '\0';
-    EXPECT_EQ(std::string(SaveAsFilter, SaveAsFilterSize), expected);
+    const std::wstring parts[] = {L"Bitmap file (*.bmp)", L"*.bmp", L"JPEG file (*.jpg, *.jpeg)", L"*.jpg;*.jpeg",
+                                  L"GIF file (*.gif)",    L"*.gif", L"TIFF file (*.tif, *.tiff)", L"*.tif;*.tiff",
+                                  L"PNG file (*.png)",    L"*.png"};
+    std::wstring expected;
+    for (const std::wstring& part : parts) expected += part + L'\0';
+    expected += L'\0';
+    EXPECT_EQ(std::wstring(SaveAsFilter, SaveAsFilterSize), expected);
 }
 
 TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {
@@ -245,6 +280,49 @@ TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesP
     } cases[] = {{0, "image/png"},  {1, "image/bmp"}, {2, "image/jpeg"}, {3, "image/gif"},
                  {4, "image/tiff"}, {5, "image/png"}, {6, "image/png"},  {0xFFFFFFFFu, "image/png"}};
     for (const auto& c : cases) EXPECT_STREQ(MimeTypeForFilterIndex(c.index), c.mimeType) << c.index;
+}
+
+TEST(SaveAsFileTypesTest, TypedKnownExtensionChoosesTheFormatElseTheChosenTypeAddsItsOwn) {
+    const struct {
+        const wchar_t* typed;
+        DWORD index;
+        const char* mimeType;  // null: the name has no room for the extension
+        const wchar_t* saved;
+        int capacity;
+    } cases[] = {
+        {L"C:\\a\\x.png", 1, "image/png", L"C:\\a\\x.png", 268},
+        {L"C:\\a\\x.BMP", 5, "image/bmp", L"C:\\a\\x.BMP", 268},
+        {L"C:\\a\\x.Jpg", 1, "image/jpeg", L"C:\\a\\x.Jpg", 268},
+        {L"C:\\a\\x.jpeg", 4, "image/jpeg", L"C:\\a\\x.jpeg", 268},
+        {L"C:\\a\\x.GIF", 2, "image/gif", L"C:\\a\\x.GIF", 268},
+        {L"C:\\a\\x.tif", 3, "image/tiff", L"C:\\a\\x.tif", 268},
+        {L"C:\\a\\x.TiFF", 1, "image/tiff", L"C:\\a\\x.TiFF", 268},
+        {L"C:\\a\\x", 1, "image/bmp", L"C:\\a\\x.bmp", 268},
+        {L"C:\\a\\x", 2, "image/jpeg", L"C:\\a\\x.jpg", 268},
+        {L"C:\\a\\x", 3, "image/gif", L"C:\\a\\x.gif", 268},
+        {L"C:\\a\\x", 4, "image/tiff", L"C:\\a\\x.tif", 268},
+        {L"C:\\a\\x", 5, "image/png", L"C:\\a\\x.png", 268},
+        {L"C:\\a\\x", 0, "image/png", L"C:\\a\\x.png", 268},
+        {L"C:\\a\\x.", 2, "image/jpeg", L"C:\\a\\x.jpg", 268},
+        {L"C:\\a\\x.pngx", 1, "image/bmp", L"C:\\a\\x.pngx.bmp", 268},
+        {L"C:\\a\\x.txt", 5, "image/png", L"C:\\a\\x.txt.png", 268},
+        {L"C:\\a\\x.\u0440ng", 5, "image/png", L"C:\\a\\x.\u0440ng.png", 268},
+        {L"C:\\a.png\\x", 3, "image/gif", L"C:\\a.png\\x.gif", 268},
+        {L"C:\\a\\x", 1, "image/bmp", L"C:\\a\\x.bmp", 11},
+        {L"C:\\a\\x", 1, nullptr, L"C:\\a\\x", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << ", type " << c.index << ", room " << c.capacity);
+        wchar_t path[268] = {};
+        std::wcscpy(path, c.typed);
+        const char* mimeType = ChooseSaveFormat(path, c.capacity, c.index);
+        if (c.mimeType) {
+            EXPECT_STREQ(mimeType, c.mimeType);
+        } else {
+            EXPECT_EQ(mimeType, nullptr);
+        }
+        EXPECT_EQ(std::wstring(path), c.saved);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-// The save command with the dialog answered by the test: the record it gets, and what is saved after it.
+// The save command with the dialog answered by the test: the record it gets, what is saved after it,
+// and the message box of every save that fails.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commdlg.h>
 
 #include <cstring>
+#include <cwchar>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/capture_window.h"
 #include "output/image_files.h"
@@ -19,38 +23,76 @@ namespace {
 // The dialog as the test plays it: it keeps what it was given and answers as told.
 struct DialogPlay {
     int calls = 0;
-    OPENFILENAMEA record = {};
-    std::string filter;  // the filter text up to its double NUL
+    OPENFILENAMEW record = {};
+    std::wstring filter;  // the filter text up to its double NUL
+    std::wstring defaultExtension;
     bool fileEmpty = false;
     BOOL result = TRUE;
-    std::string answerFile;
+    std::wstring answerFile;
     DWORD answerIndex = 1;
     void (*whileOpen)() = nullptr;  // what happens elsewhere while the dialog is up
 };
 DialogPlay play;
 CaptureWnd* app = nullptr;
 
-BOOL WINAPI PlayDialog(OPENFILENAMEA* record) {
+BOOL WINAPI PlayDialog(OPENFILENAMEW* record) {
     ++play.calls;
     const size_t size = record->lStructSize < sizeof play.record ? record->lStructSize : sizeof play.record;
     std::memcpy(&play.record, record, size);
-    const char* end = record->lpstrFilter;
+    const wchar_t* end = record->lpstrFilter;
     while (end[0] || end[1]) ++end;
     play.filter.assign(record->lpstrFilter, end + 2);
-    play.fileEmpty = record->lpstrFile[0] == '\0';
+    play.defaultExtension = record->lpstrDefExt ? record->lpstrDefExt : L"(none)";
+    play.fileEmpty = record->lpstrFile[0] == L'\0';
     if (play.whileOpen) play.whileOpen();
     if (!play.result) return FALSE;
-    std::strcpy(record->lpstrFile, play.answerFile.c_str());
+    std::wcscpy(record->lpstrFile, play.answerFile.c_str());
     record->nFilterIndex = play.answerIndex;
     return TRUE;
+}
+
+// The message boxes shown, each as it was asked for; none is really shown.
+struct MessageBoxCall {
+    HWND owner;
+    std::wstring text, caption;
+    UINT type;
+};
+std::vector<MessageBoxCall> boxes;
+
+int WINAPI RecordMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    boxes.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+// An encoder that fails half way: it leaves part of a file behind and reports an error.
+Gdiplus::GpStatus WINGDIPAPI FailHalfWay(Gdiplus::GpImage*, const WCHAR* path, const CLSID*,
+                                         const Gdiplus::EncoderParameters*) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Gdiplus::Win32Error;
+    DWORD written = 0;
+    WriteFile(file, "BM", 2, &written, nullptr);
+    CloseHandle(file);
+    return Gdiplus::Win32Error;
+}
+
+std::string ReadFileBytes(const std::wstring& path) { return FileStart(path, 64); }
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
 }
 
 class SaveCommandTest : public testing::Test {
 protected:
     void SetUp() override {
         play = DialogPlay{};
+        boxes.clear();
         app = &app_;
-        ASSERT_TRUE(hook_.installed());
+        ASSERT_TRUE(dialogHook_.installed());
+        ASSERT_TRUE(boxHook_.installed());
         app_.ownerWindow = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         app_.selection = NewSelection(23, 17);
     }
@@ -68,20 +110,31 @@ protected:
         return selection;
     }
 
+    // The one message box a failed save of `path` must show.
+    void ExpectFailureBoxFor(const std::wstring& path) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, app_.ownerWindow);
+        EXPECT_EQ(boxes[0].text, L"Das Bild konnte nicht gespeichert werden:\n" + path);
+        EXPECT_EQ(boxes[0].caption, L"Fenrik");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONERROR));
+        boxes.clear();
+    }
+
     TestTempDirectory temp_;
     CaptureWnd app_;
-    ImportHook hook_{"comdlg32.dll", "GetSaveFileNameA", reinterpret_cast<void*>(PlayDialog)};
+    ImportHook dialogHook_{"comdlg32.dll", "GetSaveFileNameW", reinterpret_cast<void*>(PlayDialog)};
+    ImportHook boxHook_{"user32.dll", "MessageBoxW", reinterpret_cast<void*>(RecordMessageBox)};
 };
 
 TEST_F(SaveCommandTest, DialogGetsTheShortRecordWithFilterFlagsAndAnEmptyFile) {
     play.result = FALSE;
     app_.ShowSaveAsDialog();
     ASSERT_EQ(play.calls, 1);
-    const OPENFILENAMEA& r = play.record;
+    const OPENFILENAMEW& r = play.record;
     EXPECT_EQ(r.lStructSize, 76u);
     EXPECT_EQ(r.hwndOwner, app_.ownerWindow);
     EXPECT_EQ(r.hInstance, nullptr);
-    EXPECT_EQ(play.filter, std::string(SaveAsFilter, SaveAsFilterSize));
+    EXPECT_EQ(play.filter, std::wstring(SaveAsFilter, SaveAsFilterSize));
     EXPECT_EQ(r.lpstrCustomFilter, nullptr);
     EXPECT_EQ(r.nMaxCustFilter, 0u);
     EXPECT_EQ(r.nFilterIndex, 1u);
@@ -94,36 +147,42 @@ TEST_F(SaveCommandTest, DialogGetsTheShortRecordWithFilterFlagsAndAnEmptyFile) {
     EXPECT_EQ(r.Flags, 0x800006u);
     EXPECT_EQ(r.nFileOffset, 0);
     EXPECT_EQ(r.nFileExtension, 0);
-    EXPECT_EQ(r.lpstrDefExt, nullptr);
+    // So that the dialog adds the chosen type's extension itself and asks before replacing that file.
+    EXPECT_EQ(play.defaultExtension, L"bmp");
     EXPECT_EQ(r.lCustData, 0);
     EXPECT_EQ(r.lpfnHook, nullptr);
     EXPECT_EQ(r.lpTemplateName, nullptr);
     EXPECT_TRUE(temp_.FileNames().empty()) << "cancelled: nothing saved";
+    EXPECT_TRUE(boxes.empty()) << "a cancel is no failure";
 }
 
-TEST_F(SaveCommandTest, FormatFollowsTheChosenFileTypeNeverTheTypedName) {
+TEST_F(SaveCommandTest, FormatFollowsATypedKnownExtensionElseTheChosenTypeAddsItsOwn) {
     const struct {
-        const char* name;
+        const wchar_t* typed;
         DWORD index;
+        const wchar_t* written;
         std::string signature;
     } cases[] = {
-        {"typed.png", 1, "BM"},    {"typed.bmp", 2, "\xFF\xD8\xFF"}, {"typed.jpg", 3, "GIF8"},
-        {"typed.gif", 4, "II*"},   {"noextension", 5, "\x89PNG"},    {"zero.bmp", 0, "\x89PNG"},
-        {"six.bmp", 6, "\x89PNG"},
+        {L"typed.png", 1, L"typed.png", "\x89PNG"},
+        {L"typed.JPEG", 5, L"typed.JPEG", "\xFF\xD8\xFF"},
+        {L"bare", 3, L"bare.gif", "GIF8"},
+        {L"bare", 1, L"bare.bmp", "BM"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        play.answerFile = temp_.path() + c.name;
+        SCOPED_TRACE(testing::Message() << c.written);
+        play.answerFile = temp_.widePath() + c.typed;
         play.answerIndex = c.index;
         app_.ShowSaveAsDialog();
-        EXPECT_EQ(FileStart(play.answerFile, c.signature.size()), c.signature);
-        EXPECT_EQ(DecodeImageFile(play.answerFile).width, 23);
+        const std::wstring written = temp_.widePath() + c.written;
+        EXPECT_EQ(FileStart(written, c.signature.size()), c.signature);
+        EXPECT_EQ(DecodeImageFile(written).width, 23);
     }
-    EXPECT_EQ(temp_.FileNames().size(), 7u) << "no extension added to any name";
+    EXPECT_EQ(temp_.FileNames().size(), 4u) << "no file under the bare name, no temporary file left";
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {
-    play.answerFile = temp_.path() + "after.png";
+    play.answerFile = temp_.widePath() + L"after.png";
     play.answerIndex = 5;
     play.whileOpen = [] {
         app->DeleteSelection();
@@ -133,11 +192,48 @@ TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {
     const Pixels pixels = DecodeImageFile(play.answerFile);
     EXPECT_EQ(pixels.width, 31);
     EXPECT_EQ(pixels.height, 9);
+    EXPECT_TRUE(boxes.empty());
 
-    play.answerFile = temp_.path() + "none.png";
+    play.answerFile = temp_.widePath() + L"none.png";
     play.whileOpen = [] { app->DeleteSelection(); };
     app_.ShowSaveAsDialog();
     EXPECT_FALSE(FileExists(play.answerFile));
+    ExpectFailureBoxFor(play.answerFile);
+}
+
+TEST_F(SaveCommandTest, AFailedSaveSaysSoAndLeavesAnExistingFileAsItWas) {
+    const std::string old = "the file that was there before";
+    const std::wstring existing = temp_.widePath() + L"existing.png";
+    const std::wstring readOnly = temp_.widePath() + L"read-only.png";
+    const std::wstring missingFolder = temp_.widePath() + L"missing\\x.png";
+    WriteFileBytes(existing, old);
+    WriteFileBytes(readOnly, old);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool encoderFails;
+    } cases[] = {
+        {"the encoder fails half way", existing, true},
+        {"the target is read-only", readOnly, false},
+        {"the folder does not exist", missingFolder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ImportHook> failing;
+        if (c.encoderFails) failing.emplace("gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(FailHalfWay));
+        play.answerFile = c.path;
+        play.answerIndex = 5;
+        app_.ShowSaveAsDialog();
+        ExpectFailureBoxFor(c.path);
+    }
+    EXPECT_EQ(ReadFileBytes(existing), old);
+    EXPECT_EQ(ReadFileBytes(readOnly), old);
+    EXPECT_FALSE(FileExists(missingFolder));
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::vector<std::string> expected = {"existing.png", "read-only.png"};
+    EXPECT_EQ(temp_.FileNames(), expected) << "every temporary file removed";
 }
 
 }  // namespace

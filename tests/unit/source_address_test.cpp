@@ -12,12 +12,12 @@
 namespace {
 
 // What the search finds from `target`, or "(none)".
-std::string FindFrom(HWND target) {
+std::wstring FindFrom(HWND target) {
     FixedSelection selection;
     selection.targetWindow = target;
-    char buffer[kSourceAddressCapacity];
-    std::fill(buffer, buffer + sizeof buffer, 'x');
-    return selection.FindSourceAddress(buffer, sizeof buffer) ? std::string(buffer) : "(none)";
+    wchar_t buffer[kSourceAddressCapacity];
+    std::fill(buffer, buffer + kSourceAddressCapacity, L'x');
+    return selection.FindSourceAddress(buffer, kSourceAddressCapacity) ? std::wstring(buffer) : L"(none)";
 }
 
 const char kPlainClass[] = "FenrikTest.Plain";
@@ -73,7 +73,7 @@ TEST_F(WindowTreeTest, ShallowerAddressEditWinsOverDeeperOne) {
     Stack({decoy, text, deepBranch, shallowBranch});
     ASSERT_EQ(GetWindow(top, GW_CHILD), decoy);
     // Depth first would reach the deep edit before the shallow one.
-    EXPECT_EQ(FindFrom(deepEdit), "http://shallow.example/");
+    EXPECT_EQ(FindFrom(deepEdit), L"http://shallow.example/");
 }
 
 TEST_F(WindowTreeTest, SiblingsAndTheirSubtreesAreSearchedFromTheTopOfTheZOrderDown) {
@@ -81,18 +81,18 @@ TEST_F(WindowTreeTest, SiblingsAndTheirSubtreesAreSearchedFromTheTopOfTheZOrderD
     HWND one = Edit(top, "http://one.example/");
     HWND two = Edit(top, "ftp://two.example/");
     Stack({one, two});
-    EXPECT_EQ(FindFrom(top), "http://one.example/");
+    EXPECT_EQ(FindFrom(top), L"http://one.example/");
     Stack({two, one});
-    EXPECT_EQ(FindFrom(top), "ftp://two.example/");
+    EXPECT_EQ(FindFrom(top), L"ftp://two.example/");
 
     HWND otherTop = Top();
     HWND first = Container(otherTop), second = Container(otherTop);
     Edit(first, "https://first.example/");
     Edit(second, "https://second.example/");
     Stack({first, second});
-    EXPECT_EQ(FindFrom(otherTop), "https://first.example/");
+    EXPECT_EQ(FindFrom(otherTop), L"https://first.example/");
     Stack({second, first});
-    EXPECT_EQ(FindFrom(otherTop), "https://second.example/");
+    EXPECT_EQ(FindFrom(otherTop), L"https://second.example/");
 }
 
 TEST_F(WindowTreeTest, ClimbsThroughParentsAndTheOwnerOfAPopUp) {
@@ -101,18 +101,18 @@ TEST_F(WindowTreeTest, ClimbsThroughParentsAndTheOwnerOfAPopUp) {
     HWND popUp = Top(owner, WS_POPUP);
     Edit(popUp, "no address");
     HWND pressed = Container(Container(popUp));
-    EXPECT_EQ(FindFrom(pressed), "http://owner.example/");
+    EXPECT_EQ(FindFrom(pressed), L"http://owner.example/");
 }
 
 TEST_F(WindowTreeTest, FindsTheEditPressedOnButNeverTestsTheTopWindow) {
     HWND top = Top();
     HWND edit = Edit(Container(top), "http://pressed.example/");
-    EXPECT_EQ(FindFrom(edit), "http://pressed.example/");
+    EXPECT_EQ(FindFrom(edit), L"http://pressed.example/");
 
     HWND topEdit = CreateWindowExA(0, "edit", "http://top.example/", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
     tops_.push_back(topEdit);
-    EXPECT_EQ(FindFrom(topEdit), "(none)");
+    EXPECT_EQ(FindFrom(topEdit), L"(none)");
 }
 
 TEST_F(WindowTreeTest, SkipsAnEditWhoseTextDoesNotFitTheBuffer) {
@@ -128,7 +128,8 @@ TEST_F(WindowTreeTest, SkipsAnEditWhoseTextDoesNotFitTheBuffer) {
         HWND longEdit = Edit(top, longText.c_str());
         HWND shortEdit = Edit(top, "http://short.example/");
         Stack({longEdit, shortEdit});
-        EXPECT_EQ(FindFrom(top), c.longTextFound ? longText : "http://short.example/");
+        EXPECT_EQ(FindFrom(top),
+                  c.longTextFound ? std::wstring(longText.begin(), longText.end()) : L"http://short.example/");
     }
 }
 
@@ -136,9 +137,10 @@ TEST_F(WindowTreeTest, WindowsBeyondThirtyOneWaitingOnesAreNotSearched) {
     struct Case {
         int branches;
         int branchWithAddress;  // counted from 1 at the top of the z-order
-        const char* expected;
+        const wchar_t* expected;
     };
-    const Case cases[] = {{31, 31, "http://branch.example/"}, {32, 32, "(none)"}, {32, 31, "http://branch.example/"}};
+    const Case cases[] = {
+        {31, 31, L"http://branch.example/"}, {32, 32, L"(none)"}, {32, 31, L"http://branch.example/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.branches << " branches, address in " << c.branchWithAddress);
         HWND top = Top();
@@ -156,12 +158,12 @@ TEST_F(WindowTreeTest, WindowsBeyondThirtyOneWaitingOnesAreNotSearched) {
 }
 
 TEST_F(WindowTreeTest, NoTargetOrADestroyedOneGivesNoAddress) {
-    EXPECT_EQ(FindFrom(nullptr), "(none)");
+    EXPECT_EQ(FindFrom(nullptr), L"(none)");
     HWND top = Top();
     HWND edit = Edit(top, "http://gone.example/");
     DestroyWindow(top);
-    EXPECT_EQ(FindFrom(edit), "(none)");
-    EXPECT_EQ(FindFrom(top), "(none)");
+    EXPECT_EQ(FindFrom(edit), L"(none)");
+    EXPECT_EQ(FindFrom(top), L"(none)");
 }
 
 TEST(SourceAddressTest, LooksLikeAddress) {
@@ -197,7 +199,9 @@ TEST(SourceAddressTest, LooksLikeAddress) {
         {"\\\\.\\C:\\", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(LooksLikeAddress(c.text.c_str()), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeAddress(std::wstring(c.text.begin(), c.text.end()).c_str()), c.expected)
+            << '"' << c.text << '"';
     DeleteFileA(file.c_str());
 }
 
@@ -215,7 +219,7 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     FixedSelection selection;
     selection.targetWindow = hung.edit();
     const DWORD start = GetTickCount();
-    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment("C:\\Temp\\Fenrik0001.jpg"));
+    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment(L"C:\\Temp\\Fenrik0001.jpg"));
     const DWORD elapsed = GetTickCount() - start;
     CloseClipboard();
     // A guard against a copy that waits for the hung program, not a measure of speed.
