@@ -230,6 +230,19 @@ void MeasureHotKeyToFrozenScreen(double bitBltMs) {
             return ms;
         }));
     Target("hot-key-to-frozen-screen", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
+    // Its two halves: reading the screen, and putting the frozen picture back on it.
+    Add("  of it: Grab of the screen into the snapshot", Median([&] { return Time([&] { app.snapshot.Grab(); }); }));
+    Add("  of it: ShowWindow, the paint of the frozen screen, GdiFlush", Median([&] {
+            app.state = Armed;
+            const double ms = Time([&] {
+                ShowWindow(app.captureWindow, SW_SHOW);
+                UpdateWindow(app.captureWindow);
+                GdiFlush();
+            });
+            app.CancelCapture();
+            PumpMessages(50);
+            return ms;
+        }));
     DestroyWindow(app.ownerWindow);
     PumpMessages(200);
 }
