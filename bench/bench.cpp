@@ -24,6 +24,7 @@
 #include "output/image_files.h"
 #include "settings/settings_store.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/paths.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/pixels.h"
@@ -564,9 +565,11 @@ void MeasureSaves(SelectionBase& selection) {
 
 // The processor time of the tool's process as Linux counts it, under Wine, where GetProcessTimes of
 // another process goes on growing by about 10 ms a second while that process sleeps in GetMessage
-// (its own /proc/<pid>/stat shows no time at all). The process is found by its command line; -1
-// without /proc, which leaves GetProcessTimes.
-double LinuxCpuSeconds(const char* programName) {
+// (its own /proc/<pid>/stat shows no time at all). The process is found by its command line, whose
+// first word is the program's full Windows path: other copies of the tool, built elsewhere and run
+// by other Wine prefixes on the same machine, have other paths. -1 without /proc, which leaves
+// GetProcessTimes.
+double LinuxCpuSeconds(const std::string& programPath) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
@@ -580,7 +583,8 @@ double LinuxCpuSeconds(const char* programName) {
         const size_t length = std::fread(line, 1, sizeof line - 1, cmdline);
         std::fclose(cmdline);
         // Arguments are separated by NULs; the program is the first.
-        if (std::string(line, strnlen(line, length)).find(programName) == std::string::npos) continue;
+        line[length] = '\0';
+        if (lstrcmpiA(line, programPath.c_str()) != 0) continue;
         FILE* stat = std::fopen(("Z:\\proc\\" + pid + "\\stat").c_str(), "rb");
         if (!stat) continue;
         const size_t statLength = std::fread(line, 1, sizeof line - 1, stat);
@@ -599,7 +603,7 @@ double LinuxCpuSeconds(const char* programName) {
 }
 
 double CpuSeconds(HANDLE process) {
-    const double counted = LinuxCpuSeconds("fenrik.exe");
+    const double counted = LinuxCpuSeconds(BuiltProgramPath("fenrik.exe"));
     if (counted >= 0) return counted;
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;

@@ -1,4 +1,4 @@
-// Clipboard publishing: the temporary JPEG, the HTML fragment and the two bitmap formats of a snip.
+// Clipboard publishing: the snippet's formats made first, the temporary JPEG written meanwhile, then the clipboard.
 #include "output/clipboard.h"
 
 #include <cstring>

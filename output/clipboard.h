@@ -1,4 +1,5 @@
-// The bitmap formats of a copy: a device-dependent bitmap and a 24-bit bottom-up DIB.
+// Publishing a snip: its two bitmap formats (a device-dependent bitmap and a 24-bit bottom-up DIB),
+// the clipboard taken and handed the finished formats, and the temporary JPEG written alongside.
 #pragma once
 
 #include <windows.h>
