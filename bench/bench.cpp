@@ -370,7 +370,10 @@ double MeasureExtract(const char* name, SelectionBase& selection) {
 void MeasureCopy(const std::string& shape, const std::string& key, HWND window, SelectionBase& selection,
                  double extractMs) {
     Gdiplus::Bitmap* image = selection.ExtractImage();
-    const bool made = ImageHasPixels(image);
+    // The device bitmap is made from the rows of the snippet's CF_DIB block, as in the copy.
+    HGLOBAL sampleDib = ImageHasPixels(image) ? MakeClipboardDib(image) : nullptr;
+    const auto* sampleRows = sampleDib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(sampleDib)) : nullptr;
+    const bool made = sampleRows != nullptr;
     const std::string prefix = "CopyToClipboard, " + shape + ": ";
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -412,7 +415,7 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
     const double bitmap = Add(prefix + "CF_BITMAP made", Median([&] {
                                   HBITMAP handle = nullptr;
                                   const double ms =
-                                      made ? Time([&] { handle = MakeClipboardBitmap(window, image); }) : 0;
+                                      made ? Time([&] { handle = MakeClipboardBitmap(window, sampleRows); }) : 0;
                                   if (!handle) return kNotMeasured;
                                   DeleteObject(handle);
                                   return ms;
@@ -428,7 +431,7 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
     const double publish =
         Add(prefix + "OpenClipboard, EmptyClipboard, the three SetClipboardData, CloseClipboard", Median([&] {
                 HGLOBAL htmlBlock = made ? selection.MakeHtmlFragment(jpegPath.c_str()) : nullptr;
-                HBITMAP bitmapHandle = made ? MakeClipboardBitmap(window, image) : nullptr;
+                HBITMAP bitmapHandle = made ? MakeClipboardBitmap(window, sampleRows) : nullptr;
                 HGLOBAL dibBlock = made ? MakeClipboardDib(image) : nullptr;
                 bool opened = false;
                 const double ms = Time([&] {
@@ -445,6 +448,8 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
                 if (dibBlock) GlobalFree(dibBlock);
                 return kNotMeasured;
             }));
+    if (sampleRows) GlobalUnlock(sampleDib);
+    if (sampleDib) GlobalFree(sampleDib);
     delete image;
 
     const bool measured = made && extractMs >= 0 && jpeg >= 0 && html >= 0 && bitmap >= 0 && dib >= 0 && publish >= 0;

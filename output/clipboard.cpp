@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "capture/gdiplus_helpers.h"
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
@@ -42,10 +41,9 @@ void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows) {
     }
 }
 
-HBITMAP MakeClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
+HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib) {
     HDC windowDc = GetDC(window);
-    const INT width = static_cast<INT>(image->GetWidth());
-    const INT height = static_cast<INT>(image->GetHeight());
+    const int width = dib->biWidth, height = dib->biHeight;
     HBITMAP bitmap = CreateCompatibleBitmap(windowDc, width, height);
     HDC memoryDc = CreateCompatibleDC(windowDc);
     ReleaseDC(window, windowDc);
@@ -55,9 +53,10 @@ HBITMAP MakeClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
         return nullptr;
     }
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    // The snippet's pixels one to one, as composited onto black: what a GDI+ cached bitmap drawn
-    // there gives, which under Wine costs a full copy and a second conversion.
-    DrawBitmapArea(memoryDc, image, 0, 0, Gdiplus::Rect(0, 0, width, height));
+    // The DIB's rows hold the snippet's pixels as composited onto black, which is what a GDI+
+    // cached bitmap drawn there gives; one GDI call puts them into the device format.
+    SetDIBitsToDevice(memoryDc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), dib + 1, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
     return bitmap;
@@ -153,18 +152,18 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
         return CopyOutcome::NoSnippet;
     }
     HGLOBAL dib = MakeClipboardDib(image);
+    // The DIB holds the pixels now: the image's memory goes before the JPEG encoder takes its own.
+    delete image;
     wchar_t path[MAX_PATH];
     if (!MakeTempJpegPath(path, MAX_PATH)) path[0] = L'\0';
     HBITMAP bitmap = nullptr;
     HGLOBAL html = nullptr;
     bool jpegWritten = false;
     {
-        // The block stays locked, and unchanged, while the worker reads its rows.
+        // The block stays locked, and unchanged, while the worker and this thread read its rows.
         const auto* rows = dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
         JpegWriter jpeg(rows, path);
-        bitmap = MakeClipboardBitmap(window, image);
-        // The worker reads the block's rows, not the image: its memory can go before the wait.
-        delete image;
+        if (rows) bitmap = MakeClipboardBitmap(window, rows);
         // The address search waits for other programs: it runs before the clipboard is opened.
         if (Settings.IfIncludeURL && path[0]) html = MakeHtmlFragment(path);
         jpegWritten = jpeg.Finish();

@@ -18,9 +18,10 @@ size_t DibBlockSize(const Gdiplus::BitmapData& rows);
 void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows);
 
 // The formats made before the clipboard is opened, so that it is emptied only for a complete
-// snippet. Each is null when it can't be made.
-HBITMAP MakeClipboardBitmap(HWND window, Gdiplus::Bitmap* image);
+// snippet. Each is null when it can't be made. The device bitmap, compatible with the window's
+// device context, is made from the rows of the (locked) CF_DIB block.
 HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image);
+HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib);
 
 // Opens the clipboard, trying again for about half a second: clipboard viewers open it right after
 // every change. True when it is open.

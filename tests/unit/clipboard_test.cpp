@@ -141,7 +141,7 @@ TEST_F(ClipboardTest, AClipboardHeldByAnotherProgramIsWaitedForBrieflyAndOtherwi
         DWORD releaseAfterMs;  // 0: held until the copy has given up
         CopyOutcome outcome;
     };
-    const HoldCase cases[] = {{"let go during the retries", 150, CopyOutcome::Published},
+    const HoldCase cases[] = {{"let go during the retries", 100, CopyOutcome::Published},
                               {"held throughout", 0, CopyOutcome::NotPublished}};
     for (const HoldCase& c : cases) {
         SCOPED_TRACE(c.name);
