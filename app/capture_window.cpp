@@ -65,6 +65,11 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (lParam == WM_LBUTTONDOWN) app->StartCapture();
         if (lParam == WM_RBUTTONDOWN) app->ShowTrayMenu();
         return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED: app->FollowDisplayChange(); break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) app->FollowDisplayChange();
+        break;
     }
     if (app && app->taskbarCreatedMessage && message == app->taskbarCreatedMessage) {
         // A restarted shell has lost the icon.
@@ -117,12 +122,23 @@ bool CaptureWnd::CompleteStartup() {
 bool CaptureWnd::FitToScreen() {
     if (fitInProgress) return false;
     fitInProgress = true;
-    const int32_t width = GetSystemMetrics(SM_CXSCREEN);
-    const int32_t height = GetSystemMetrics(SM_CYSCREEN);
-    SetWindowPos(captureWindow, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-    const bool ok = snapshot.Allocate(captureWindow, width, height);
+    const RECT area = VirtualScreenRect();
+    const int32_t width = area.right - area.left;
+    const int32_t height = area.bottom - area.top;
+    SetWindowPos(captureWindow, nullptr, area.left, area.top, width, height, SWP_NOZORDER);
+    const bool ok = snapshot.Allocate(captureWindow, width, height, POINT{area.left, area.top});
     fitInProgress = false;
     return ok;
+}
+
+void CaptureWnd::FollowDisplayChange() {
+    // A moved taskbar changes the work area, not the screens.
+    if (snapshot.Holds(VirtualScreenRect())) return;
+    // The frozen picture and the last selection belong to the old layout.
+    if (state != Idle) CancelCapture();
+    DeleteSelection();
+    // Without the memory the snapshot stays empty, never of the old size; the next capture tries again.
+    FitToScreen();
 }
 
 void CaptureWnd::OnDestroy() {
@@ -135,8 +151,15 @@ void CaptureWnd::OnDestroy() {
 
 void CaptureWnd::StartCapture() {
     DeleteSelection();
+    if (!snapshot.Holds(VirtualScreenRect()) && !FitToScreen()) {
+        CancelCapture();
+        ShowTrayBalloon(captureWindow, "Für den Bildschirm reicht der Speicher nicht.");
+        return;
+    }
     snapshot.Grab();
     SetForegroundWindow(ownerWindow);
+    // Above every always-on-top window, so that nothing covers the frozen screen or takes its clicks.
+    SetWindowPos(captureWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(captureWindow, SW_SHOW);
     state = Armed;
 }

@@ -35,6 +35,7 @@ struct CaptureWnd {
     bool CreateWindows(HINSTANCE instance);
     bool CompleteStartup();
     bool FitToScreen();
+    void FollowDisplayChange();
     void OnDestroy();
 
     // The capture cycle.

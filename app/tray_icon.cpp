@@ -26,8 +26,10 @@ NOTIFYICONDATAA BuildTrayRecord(HWND window) {
     record.uID = 1;
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
     record.uCallbackMessage = WM_TRAY_NOTIFY;
+    // The system's small-icon size, the size the notification area shows: the image drawn for it.
     record.hIcon =
-        static_cast<HICON>(LoadImageA(AppInstance, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        static_cast<HICON>(LoadImageA(AppInstance, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     std::strcpy(record.szTip, kTip);
     std::strcpy(record.szInfo, kBalloon);
     record.uTimeout = 5000;

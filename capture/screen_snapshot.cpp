@@ -1,4 +1,5 @@
-// Screen snapshot: one screen-sized bitmap made at start-up, refilled by every capture.
+// Screen snapshot: one bitmap of all monitors, made at start-up and after display changes, refilled by
+// every capture.
 #include "capture/screen_snapshot.h"
 
 #include <algorithm>
@@ -11,6 +12,12 @@ namespace {
 constexpr int32_t kBandRows = 64;
 
 }  // namespace
+
+RECT VirtualScreenRect() {
+    const int32_t left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int32_t top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
 
 void ScreenSnapshot::Release() {
     delete image;
@@ -35,7 +42,12 @@ BYTE* ScreenSnapshot::LendTintMemory(size_t size) {
     return tintMemory;
 }
 
-bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h) {
+bool ScreenSnapshot::Holds(const RECT& area) const {
+    return bitmap && origin.x == area.left && origin.y == area.top && width == area.right - area.left &&
+           height == area.bottom - area.top;
+}
+
+bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h, POINT from) {
     Release();
     // A 32-bit top-down DIB section rather than a compatible bitmap, so that each capture's GDI+
     // bitmap can be made over its pixels instead of as a copy of them: the copy took about 10 ms at
@@ -53,20 +65,21 @@ bool ScreenSnapshot::Allocate(HWND window, int32_t w, int32_t h) {
     ReleaseDC(window, windowDc);
     width = w;
     height = h;
+    origin = from;
     return bitmap != nullptr;
 }
 
 void ScreenSnapshot::Grab() {
     // The pixels are read through the screen's device context: the device context of the hidden
-    // capture window does not deliver what the screen shows on every platform. The capture window
-    // covers the screen from (0, 0), so the rectangle is the same.
+    // capture window does not deliver what the screen shows on every platform. It takes screen
+    // coordinates, so the area starts at `origin`, the top-left corner of all monitors.
     HDC screenDc = GetDC(nullptr);
     HDC memoryDc = CreateCompatibleDC(screenDc);
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
     // In bands of rows: for the time of the call Wine holds the area twice more, as an X image and
     // converted (8 bytes per pixel, 16 MB at 1920x1080); bands keep that small and take no longer.
     for (int32_t top = 0; top < height; top += kBandRows)
-        BitBlt(memoryDc, 0, top, width, std::min(kBandRows, height - top), screenDc, 0, top, SRCCOPY);
+        BitBlt(memoryDc, 0, top, width, std::min(kBandRows, height - top), screenDc, origin.x, origin.y + top, SRCCOPY);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
     ReleaseDC(nullptr, screenDc);

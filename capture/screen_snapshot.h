@@ -1,4 +1,4 @@
-// The frozen picture of the primary screen: a 32-bit GDI bitmap and a GDI+ bitmap over its pixels.
+// The frozen picture of all monitors: a 32-bit GDI bitmap and a GDI+ bitmap over its pixels.
 #pragma once
 
 #include <windows.h>
@@ -6,19 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 
+// The bounding rectangle of all monitors in screen coordinates (its origin may be negative): the
+// area that the capture window covers and the snapshot holds. Read here only.
+RECT VirtualScreenRect();
+
 struct ScreenSnapshot {
     HBITMAP bitmap = nullptr;          // a DIB section of width x height
     Gdiplus::Bitmap* image = nullptr;  // shows the pixels of `bitmap`; deleted before it
     int32_t width = 0;
     int32_t height = 0;
+    POINT origin = {0, 0};  // the screen point shown by the picture's pixel (0, 0)
 
     ScreenSnapshot() = default;
     ScreenSnapshot(const ScreenSnapshot&) = delete;
     ScreenSnapshot& operator=(const ScreenSnapshot&) = delete;
     ~ScreenSnapshot() { Release(); }
 
-    bool Allocate(HWND window, int32_t w, int32_t h);
-    void Grab();  // copies the primary screen from (0, 0) and makes `image` anew
+    bool Allocate(HWND window, int32_t w, int32_t h, POINT from = {0, 0});
+    // Whether there is a picture for exactly that screen area.
+    bool Holds(const RECT& area) const;
+    void Grab();  // copies the screen from `origin` and makes `image` anew
     void Draw(HDC dc);
     void Release();  // frees the tint memory too, unless it is lent
 

@@ -9,17 +9,25 @@ configure_file(${res_src}/version.h.in ${res_out}/version.h @ONLY)
 configure_file(${res_src}/fenrik.manifest.in ${res_out}/fenrik.manifest @ONLY)
 
 set(pixmap_tool ${CMAKE_SOURCE_DIR}/tools/pixmap_to_res.py)
-set(res_images)
-foreach(image "icon;tray_icon;ico" "cursor;cursor_rect;cur" "cursor;cursor_freehand;cur")
-    list(GET image 0 kind)
-    list(GET image 1 name)
-    list(GET image 2 ext)
+# The tray icon: the 16-colour 16x16 image first, then one 32-bit image per larger size, each
+# drawn for its size.
+set(icon_maps ${res_src}/tray_icon.txt)
+foreach(size 20 24 32 40 48)
+    list(APPEND icon_maps ${res_src}/tray_icon_${size}.txt)
+endforeach()
+set(res_images ${res_out}/tray_icon.ico)
+add_custom_command(
+    OUTPUT ${res_out}/tray_icon.ico
+    COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} icon ${icon_maps} ${res_out}/tray_icon.ico
+    DEPENDS ${pixmap_tool} ${icon_maps}
+    COMMENT "Generating tray_icon.ico")
+foreach(name cursor_rect cursor_freehand)
     add_custom_command(
-        OUTPUT ${res_out}/${name}.${ext}
-        COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} ${kind} ${res_src}/${name}.txt ${res_out}/${name}.${ext}
+        OUTPUT ${res_out}/${name}.cur
+        COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} cursor ${res_src}/${name}.txt ${res_out}/${name}.cur
         DEPENDS ${pixmap_tool} ${res_src}/${name}.txt
-        COMMENT "Generating ${name}.${ext}")
-    list(APPEND res_images ${res_out}/${name}.${ext})
+        COMMENT "Generating ${name}.cur")
+    list(APPEND res_images ${res_out}/${name}.cur)
 endforeach()
 
 add_custom_command(

@@ -21,6 +21,34 @@ std::string DialogItemText(HWND dialog, int id) {
     return text;
 }
 
+// The system's large-icon size for the monitor the window is on. The per-monitor form exists from
+// Windows 10 1607 on and is looked up, so that the program still starts on older systems, where
+// the system-wide size is the one.
+int LargeIconSize(HWND window) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    // Through the generic function type, which every function pointer converts from without warning.
+    const auto dpiForWindow =
+        reinterpret_cast<DpiForWindow>(reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetDpiForWindow")));
+    const auto metricsForDpi =
+        reinterpret_cast<MetricsForDpi>(reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetSystemMetricsForDpi")));
+    if (dpiForWindow && metricsForDpi) return metricsForDpi(SM_CXICON, dpiForWindow(window));
+    return GetSystemMetrics(SM_CXICON);
+}
+
+// The About box's icon control, the first control of its template.
+HWND AboutIconControl(HWND dialog) { return GetWindow(dialog, GW_CHILD); }
+
+// Puts the tray icon into the About box at the size for the dialog's monitor (the control's own
+// loading takes the system-wide size) and gives back the image it replaces.
+HICON ShowAboutIcon(HWND dialog) {
+    const int size = LargeIconSize(dialog);
+    HANDLE icon = LoadImageA(AppInstance, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON, size, size, LR_DEFAULTCOLOR);
+    return reinterpret_cast<HICON>(
+        SendMessageA(AboutIconControl(dialog), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
+}
+
 }  // namespace
 
 bool PenWidthFromText(const std::string& text, int32_t* width) {
@@ -119,7 +147,13 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        ShowAboutIcon(dialog);  // replaces the control's own image, which is shared and stays the system's
+        return TRUE;
+    case WM_DPICHANGED: DestroyIcon(ShowAboutIcon(dialog)); return FALSE;
+    case WM_DESTROY:
+        DestroyIcon(reinterpret_cast<HICON>(SendMessageA(AboutIconControl(dialog), STM_GETICON, 0, 0)));
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 1);
         return FALSE;

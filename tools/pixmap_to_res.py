@@ -1,26 +1,30 @@
 #!/usr/bin/env python3
-"""Converts a text pixel map into a Windows icon (.ico) or cursor (.cur) file.
+"""Converts text pixel maps into a Windows icon (.ico) or cursor (.cur) file.
 
 Usage:
-    pixmap_to_res.py icon INPUT.txt OUTPUT.ico
+    pixmap_to_res.py icon INPUT.txt [INPUT.txt ...] OUTPUT.ico
     pixmap_to_res.py cursor INPUT.txt OUTPUT.cur
 
 Pixel map format:
     - Blank lines and lines starting with '#' are ignored.
     - Cursors need one line 'hotspot X Y' (x = column, y = row, 0 0 = top left) before the rows;
       icons must not have one.
-    - Then exactly N rows of N characters: 16 for the icon, 32 for a cursor.
+    - An icon map may start with the line 'depth 32': a 32-bit image with alpha, of any size
+      from 16 to 256. Without it an icon map is a 16x16 image of the 16-colour palette.
+    - Then exactly N rows of N characters: 16 for the 16-colour icon, 32 for a cursor.
 
 Characters:
     '.'  transparent
     'X'  black
     'O'  white
+    'x'  black at half opacity (32-bit icons only): the soft edge of a stroke
     '~'  inverts the screen below (cursors only)
     '0'-'9', 'A'-'F'  entry of the 16-colour palette (icons only): 0 black, 1 dark red,
          2 dark green, 3 dark yellow, 4 dark blue, 5 dark magenta, 6 dark cyan, 7 light grey,
          8 dark grey, 9 red, A green, B yellow, C blue, D magenta, E cyan, F white
 
-The icon is one 16x16 image at 4 bits per pixel; the cursor one 32x32 monochrome image.
+An icon holds one image per map, in the order given, no two of the same size and depth; a cursor
+is one 32x32 monochrome image.
 """
 import struct
 import sys
@@ -33,16 +37,20 @@ VGA_PALETTE = [
     (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
 ]
 
-# Character -> (AND mask bit, XOR value): XOR is a palette index for the icon, a bit for cursors.
+# Character -> (AND mask bit, XOR value). XOR is a palette index for the 16-colour icon, a bit for
+# cursors, and (red, green, blue, alpha) for 32-bit icons, whose AND mask marks the fully
+# transparent pixels for systems that ignore alpha.
 ICON_PIXELS = {".": (1, 0), "X": (0, 0), "O": (0, 15)}
 ICON_PIXELS.update({"%X" % i: (0, i) for i in range(16)})
+ICON32_PIXELS = {c: (a, VGA_PALETTE[x] + (0 if a else 255,)) for c, (a, x) in ICON_PIXELS.items()}
+ICON32_PIXELS["x"] = (0, (0, 0, 0, 128))
 CURSOR_PIXELS = {".": (1, 0), "X": (0, 0), "O": (0, 1), "~": (1, 1)}
 
-KINDS = {
-    "icon": {"size": 16, "pixels": ICON_PIXELS, "bpp": 4, "palette": VGA_PALETTE, "type": 1},
-    "cursor": {"size": 32, "pixels": CURSOR_PIXELS, "bpp": 1,
-               "palette": [(0, 0, 0), (0xFF, 0xFF, 0xFF)], "type": 2},
-}
+ICON = {"sizes": (16,), "pixels": ICON_PIXELS, "bpp": 4, "palette": VGA_PALETTE, "type": 1}
+ICON32 = {"sizes": range(16, 257), "pixels": ICON32_PIXELS, "bpp": 32, "palette": [], "type": 1}
+CURSOR = {"sizes": (32,), "pixels": CURSOR_PIXELS, "bpp": 1, "palette": [(0, 0, 0), (0xFF, 0xFF, 0xFF)],
+          "type": 2}
+KINDS = {"icon": ICON, "cursor": CURSOR}
 
 
 class MapError(Exception):
@@ -50,12 +58,18 @@ class MapError(Exception):
 
 
 def parse_map(text, kind):
-    """Returns (hotspot or None, rows of (AND, XOR) pairs, top row first)."""
-    size, pixels = kind["size"], kind["pixels"]
+    """Returns (kind of the image, hotspot or None, rows of (AND, XOR) pairs, top row first)."""
     hotspot, rows = None, []
     for number, line in enumerate(text.splitlines(), 1):
         line = line.rstrip()
         if not line or line.startswith("#"):
+            continue
+        if line.startswith("depth"):
+            if kind is not ICON or rows:
+                raise MapError(f"line {number}: unexpected depth line")
+            if line.split() != ["depth", "32"]:
+                raise MapError(f"line {number}: expected 'depth 32'")
+            kind = ICON32
             continue
         if line.startswith("hotspot"):
             fields = line.split()
@@ -64,20 +78,25 @@ def parse_map(text, kind):
             if len(fields) != 3 or not all(f.isdigit() for f in fields[1:]):
                 raise MapError(f"line {number}: expected 'hotspot X Y'")
             hotspot = (int(fields[1]), int(fields[2]))
-            if max(hotspot) >= size:
-                raise MapError(f"line {number}: hotspot outside the {size}x{size} image")
+            if max(hotspot) >= CURSOR["sizes"][0]:
+                raise MapError(f"line {number}: hotspot outside the image")
             continue
+        size = len(rows[0]) if rows else len(line)
+        if size not in kind["sizes"]:
+            expected = kind["sizes"][0] if len(kind["sizes"]) == 1 else "16 to 256"
+            raise MapError(f"line {number}: row has {len(line)} characters, expected {expected}")
         if len(line) != size:
             raise MapError(f"line {number}: row has {len(line)} characters, expected {size}")
-        unknown = sorted(set(line) - set(pixels))
+        unknown = sorted(set(line) - set(kind["pixels"]))
         if unknown:
             raise MapError(f"line {number}: unknown character(s) {''.join(unknown)!r}")
-        rows.append([pixels[c] for c in line])
+        rows.append([kind["pixels"][c] for c in line])
+    size = len(rows[0]) if rows else kind["sizes"][0]
     if len(rows) != size:
         raise MapError(f"{len(rows)} rows, expected {size}")
     if kind["type"] == 2 and hotspot is None:
         raise MapError("missing 'hotspot X Y' line")
-    return hotspot, rows
+    return kind, hotspot, rows
 
 
 def pack_bitmap(rows, bpp):
@@ -92,34 +111,56 @@ def pack_bitmap(rows, bpp):
     return bytes(out)
 
 
-def build_file(kind, hotspot, rows):
-    size, bpp, palette = kind["size"], kind["bpp"], kind["palette"]
-    xor = pack_bitmap([[x for _, x in row] for row in rows], bpp)
+def build_image(kind, rows):
+    """The image's bitmap header, palette, XOR bitmap and AND mask."""
+    size, bpp, palette = len(rows), kind["bpp"], kind["palette"]
+    if bpp == 32:
+        # Bottom-up, each pixel as blue, green, red, alpha; rows of 4-byte pixels need no padding.
+        xor = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for _, (r, g, b, a) in row)
+    else:
+        xor = pack_bitmap([[x for _, x in row] for row in rows], bpp)
     and_mask = pack_bitmap([[a for a, _ in row] for row in rows], 1)
     # The height counts the XOR and AND bitmaps stacked together.
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bpp, 0,
                          len(xor) + len(and_mask), 0, 0, 0, 0)
     colours = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
-    image = header + colours + xor + and_mask
-    # Icons store planes and bit count in the entry; cursors store the hot spot there instead.
-    fields = hotspot if kind["type"] == 2 else (1, bpp)
-    directory = struct.pack("<HHH", 0, kind["type"], 1)
-    entry = struct.pack("<BBBBHHII", size, size, len(palette), 0, *fields, len(image),
-                        len(directory) + 16)
-    return directory + entry + image
+    return header + colours + xor + and_mask
+
+
+def build_file(file_type, images):
+    """images: (kind, hotspot, rows) of each image, in file order."""
+    directory = struct.pack("<HHH", 0, file_type, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries, bodies = b"", b""
+    for kind, hotspot, rows in images:
+        body = build_image(kind, rows)
+        # Icons store planes and bit count in the entry; cursors store the hot spot there instead.
+        fields = hotspot if file_type == 2 else (1, kind["bpp"])
+        size = len(rows) % 256  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", size, size, len(kind["palette"]), 0, *fields, len(body),
+                               offset + len(bodies))
+        bodies += body
+    return directory + entries + bodies
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in KINDS:
-        sys.exit("usage: pixmap_to_res.py icon|cursor INPUT.txt OUTPUT")
+    if len(argv) < 4 or argv[1] not in KINDS or (argv[1] == "cursor" and len(argv) != 4):
+        sys.exit("usage: pixmap_to_res.py icon INPUT.txt... OUTPUT | cursor INPUT.txt OUTPUT")
     kind = KINDS[argv[1]]
-    try:
-        with open(argv[2], "rb") as f:
-            hotspot, rows = parse_map(f.read().decode("ascii"), kind)
-    except (MapError, OSError, UnicodeDecodeError) as e:
-        sys.exit(f"{argv[2]}: {e}")
-    with open(argv[3], "wb") as f:
-        f.write(build_file(kind, hotspot, rows))
+    images, seen = [], set()
+    for source in argv[2:-1]:
+        try:
+            with open(source, "rb") as f:
+                image = parse_map(f.read().decode("ascii"), kind)
+        except (MapError, OSError, UnicodeDecodeError) as e:
+            sys.exit(f"{source}: {e}")
+        shape = (len(image[2]), image[0]["bpp"])
+        if shape in seen:
+            sys.exit(f"{source}: a second {shape[0]}x{shape[0]} image of {shape[1]} bits")
+        seen.add(shape)
+        images.append(image)
+    with open(argv[-1], "wb") as f:
+        f.write(build_file(kind["type"], images))
 
 
 if __name__ == "__main__":

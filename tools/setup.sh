@@ -8,6 +8,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix
   wine wine32:i386 wine64
   xvfb xdotool x11-utils imagemagick
+  xserver-xephyr libxinerama1:i386  # the two-monitor test environment
   googletest
   nsis zip unzip
 )

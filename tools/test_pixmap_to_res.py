@@ -14,9 +14,20 @@ VGA = [0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC
        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF]
 
 
-def run(kind, source, target):
-    return subprocess.run([sys.executable, TOOL, kind, source, target],
+ICON_SIZES = [20, 24, 32, 40, 48]
+
+
+def run(kind, source, target, copies=1):
+    sources = source if isinstance(source, list) else [source] * copies
+    return subprocess.run([sys.executable, TOOL, kind, *sources, target],
                           capture_output=True, text=True)
+
+
+def map_rows(path):
+    """The pixel rows of a text map, without comments and header lines."""
+    with open(path) as f:
+        return [line.rstrip("\n") for line in f
+                if line.strip() and not line.startswith("#") and " " not in line.strip()]
 
 
 def bit_rows(data, offset, width, height, bpp):
@@ -83,6 +94,47 @@ class PixmapToResTest(unittest.TestCase):
         for x, y in [(0, 0), (15, 0), (0, 15), (15, 15)]:
             self.assertEqual(pixels[y][x], (1, 0))
 
+    def test_icon_of_every_size(self):
+        maps = [os.path.join(RES, "tray_icon.txt")] + [
+            os.path.join(RES, f"tray_icon_{n}.txt") for n in ICON_SIZES]
+        target = os.path.join(self.tmp.name, "all.ico")
+        result = run("icon", maps, target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(target, "rb") as f:
+            data = f.read()
+        self.assertEqual(struct.unpack_from("<HHH", data, 0), (0, 1, 6))
+        # The 16-colour image comes first, byte for byte as when it is the only one.
+        single = os.path.join(self.tmp.name, "single.ico")
+        self.assertEqual(run("icon", maps[0], single).returncode, 0)
+        with open(single, "rb") as f:
+            alone = f.read()
+        length, offset = struct.unpack_from("<II", data, 6 + 8)
+        self.assertEqual(data[6:6 + 8], alone[6:6 + 8])
+        self.assertEqual(data[offset:offset + length], alone[22:])
+        end = offset + length
+        alpha_of = {".": 0, "X": 255, "x": 128}
+        for i, size in enumerate(ICON_SIZES, 1):
+            with self.subTest(size=size):
+                width, height, colours, _, planes, bpp, length, offset = struct.unpack_from(
+                    "<BBBBHHII", data, 6 + 16 * i)
+                self.assertEqual((width, height, colours, planes, bpp), (size, size, 0, 1, 32))
+                self.assertEqual(offset, end)
+                end = offset + length
+                header = struct.unpack_from("<IiiHHI", data, offset)
+                self.assertEqual(header, (40, size, 2 * size, 1, 32, 0))
+                pixels = offset + 40
+                mask, _ = bit_rows(data, pixels + 4 * size * size, size, size, 1)
+                rows = map_rows(maps[i])
+                self.assertEqual(len(rows), size)
+                for y, row in enumerate(rows):
+                    for x, c in enumerate(row):
+                        # Bottom-up, blue, green, red, alpha: the colour is black wherever drawn.
+                        at = pixels + 4 * ((size - 1 - y) * size + x)
+                        b, g, r, a = data[at:at + 4]
+                        self.assertEqual((a, mask[y][x]), (alpha_of[c], 1 if c == "." else 0), (x, y))
+                        self.assertEqual((r, g, b), (0, 0, 0), (x, y))
+        self.assertEqual(end, len(data))
+
     def test_cross_hair(self):
         image = self.build("cursor", "cursor_rect", "cur")
         self.assertEqual((image["width"], image["height"], image["colours"], image["bpp"]), (32, 32, 2, 1))
@@ -120,14 +172,22 @@ class PixmapToResTest(unittest.TestCase):
             "missing hotspot": ("cursor", row * 32),
             "hotspot outside": ("cursor", "hotspot 32 0\n" + row * 32),
             "inverting icon pixel": ("icon", ("." * 16 + "\n") * 15 + "~" + "." * 15 + "\n"),
+            "half-transparent 16-colour pixel": ("icon", ("." * 16 + "\n") * 15 + "x" + "." * 15 + "\n"),
+            "16-colour icon of 20": ("icon", ("." * 20 + "\n") * 20),
+            "depth other than 32": ("icon", "depth 24\n" + ("." * 20 + "\n") * 20),
+            "depth after the rows": ("icon", ("." * 20 + "\n") * 20 + "depth 32\n"),
+            "depth of a cursor": ("cursor", "depth 32\nhotspot 1 1\n" + row * 32),
+            "32-bit rows short": ("icon", "depth 32\n" + ("." * 20 + "\n") * 19),
+            "32-bit icon of 12": ("icon", "depth 32\n" + ("." * 12 + "\n") * 12),
+            "two images of one size": ("icon", "depth 32\n" + ("." * 20 + "\n") * 20, 2),
         }
-        for name, (kind, text) in cases.items():
+        for name, (kind, text, *copies) in cases.items():
             with self.subTest(name):
                 source = os.path.join(self.tmp.name, "bad.txt")
                 target = os.path.join(self.tmp.name, "bad.out")
                 with open(source, "w") as f:
                     f.write(text)
-                result = run(kind, source, target)
+                result = run(kind, source, target, *copies)
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn("bad.txt", result.stderr)
                 self.assertFalse(os.path.exists(target))

@@ -5,11 +5,14 @@
 #include <windows.h>
 #include <colordlg.h>
 #include <commctrl.h>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/capture_window.h"
 #include "res/resource.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/images.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
@@ -37,21 +40,9 @@ protected:
         window_ = fenrik_.captureWindow();
     }
 
-    // A visible dialog of the tool: by caption, or with a null caption the one that `owner` owns.
-    HWND FindDialog(const char* caption, HWND owner = nullptr) const {
-        HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, "#32770", caption))) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == GetProcessId(fenrik_.process()) && IsWindowVisible(window) &&
-                (caption || GetWindow(window, GW_OWNER) == owner))
-                return window;
-        }
-        return nullptr;
-    }
     HWND WaitForDialog(const char* caption, HWND owner = nullptr) const {
         HWND found = nullptr;
-        WaitUntil([&] { return (found = FindDialog(caption, owner)) != nullptr; });
+        WaitUntil([&] { return (found = VisibleDialogOf(fenrik_.process(), caption, owner)) != nullptr; });
         return found;
     }
     bool WaitUntilClosed(HWND dialog) const {
@@ -230,5 +221,108 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxTest,
                                          AboutCloseCase{"CloseByAltF4", VK_F4, MOD_ALT},
                                          AboutCloseCase{"ClickOnOk", 0, 0}),
                          [](const testing::TestParamInfo<AboutCloseCase>& info) { return info.param.label; });
+
+// The dialogs at the resolution of a plain desk and of one scaled to 150 %, set for the tool before
+// it starts.
+class DialogsAtDpiTest : public DialogsTest, public testing::WithParamInterface<DWORD> {
+protected:
+    int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(GetParam()), 96); }
+
+    HWND OpenAbout() const {
+        if (!OpenTrayMenu()) return nullptr;
+        TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
+        return WaitForDialog(kAboutCaption);
+    }
+
+    // The texts of the dialog's labels and buttons that are wider than the part of their control
+    // the dialog shows, measured in the dialog's font (8 points) at the resolution.
+    std::vector<std::string> TextsCutOff(HWND dialog) const {
+        LOGFONTA font = {};
+        font.lfHeight = -MulDiv(8, static_cast<int>(GetParam()), 72);
+        font.lfCharSet = DEFAULT_CHARSET;
+        std::strcpy(font.lfFaceName, "MS Sans Serif");
+        HFONT handle = CreateFontIndirectA(&font);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, handle);
+        RECT client;
+        GetClientRect(dialog, &client);
+        MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        std::vector<std::string> cut;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[32] = {};
+            GetClassNameA(child, className, sizeof className);
+            const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+            std::string text = TextOf(child);
+            // A label's last blank may wrap away.
+            text.erase(text.find_last_not_of(' ') + 1);
+            int margin = 0;
+            if (lstrcmpiA(className, "Button") == 0) {
+                const DWORD type = style & BS_TYPEMASK;
+                // The box or circle with its gap, or the frame's corner, or the push button's edges.
+                margin = Scaled(type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_GROUPBOX ? 16 : 6);
+            } else if (lstrcmpiA(className, "Static") != 0 || (style & SS_TYPEMASK) == SS_ICON) {
+                continue;
+            }
+            if (text.empty()) continue;
+            RECT bounds;
+            GetWindowRect(child, &bounds);
+            RECT extent = {0, 0, 0, 0};
+            DrawTextA(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+            const LONG shown = (bounds.right < client.right ? bounds.right : client.right) - bounds.left;
+            if (extent.right + margin > shown) cut.push_back(text);
+        }
+        SelectObject(dc, old);
+        DeleteObject(handle);
+        DeleteDC(dc);
+        return cut;
+    }
+
+    ScreenDpiSetting dpi_{GetParam()};
+};
+
+TEST_P(DialogsAtDpiTest, NoTextIsCutOff) {
+    Start();
+    HWND settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(GetDlgItem(settings, IDC_PEN_WIDTH)) == "4"; }));
+    EXPECT_EQ(TextsCutOff(settings), std::vector<std::string>{});
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntilClosed(settings));
+
+    HWND about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(TextsCutOff(about), std::vector<std::string>{});
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntilClosed(about));
+}
+
+// The image drawn for the system's large-icon size, 32 pixels scaled to the resolution, pixel for
+// pixel on the dialog's ground, not a smaller image stretched.
+TEST_P(DialogsAtDpiTest, AboutBoxShowsTheIconImageOfItsSize) {
+    Start();
+    HWND about = OpenAbout();
+    ASSERT_NE(about, nullptr);
+    const int size = Scaled(32);
+    const Pixels expected = IconMapOver("tray_icon_" + std::to_string(size), GetSysColor(COLOR_BTNFACE));
+    ASSERT_EQ(expected.width, size);
+    HWND icon = GetWindow(about, GW_CHILD);
+    RECT bounds;
+    GetWindowRect(icon, &bounds);
+    auto shown = [&] {
+        Pixels pixels;
+        pixels.width = pixels.height = size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) pixels.colors.push_back(ScreenPixel(bounds.left + x, bounds.top + y));
+        return pixels;
+    };
+    // One step of rounding in the half-transparent edge.
+    EXPECT_TRUE(WaitUntil([&] { return CountMismatches(shown(), expected, 1) == 0; }))
+        << CountMismatches(shown(), expected, 1) << " pixels differ";
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntilClosed(about));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DialogsAtDpiTest, testing::Values(96, 144),
+                         [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });
 
 }  // namespace

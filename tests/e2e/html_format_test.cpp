@@ -1,14 +1,19 @@
 // The real fenrik.exe: a snip over another program's window with an address field, as the clipboard shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/address_window_process.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/images.h"
 #include "tests/support/input.h"
+#include "tests/support/paths.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -31,24 +36,28 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
-// The n-th temporary file of a freshly started tool, in the temporary folder it shares with this test.
-std::string JpegPath(int n = 1) {
-    char folder[MAX_PATH], name[32];
-    GetTempPathA(sizeof folder, folder);
-    wsprintfA(name, "Fenrik%04d.jpg", n);
-    return std::string(folder) + name;
-}
+struct IncludeUrlCase {
+    const char* name;
+    std::optional<uint32_t> stored;  // IfIncludeURL in the registry; nothing: not stored
+    bool html;
+};
 
-class HtmlFormatTest : public testing::Test {
+const IncludeUrlCase kIncludeUrlCases[] = {{"Default", std::nullopt, true}, {"Off", 0, false}};
+
+// The second temporary file of a freshly started tool.
+std::string SecondTemporaryJpegPath() { return TemporaryFolder() + "Fenrik0002.jpg"; }
+
+class PageSnipTest : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
         PutClipboardText("before the snip");
-        for (int n : {1, 2}) DeleteFileA(JpegPath(n).c_str());
+        DeleteFileA(FirstTemporaryJpegPath().c_str());
+        DeleteFileA(SecondTemporaryJpegPath().c_str());
     }
     void TearDown() override {
         DeleteSettingsKey();
-        RemoveDirectoryA(JpegPath().c_str());
+        RemoveDirectoryA(FirstTemporaryJpegPath().c_str());
     }
 
     // Shows the page, starts the tool and snips a rectangle over the page's pattern, beside its address field.
@@ -68,15 +77,28 @@ protected:
     FenrikProcess fenrik_;
 };
 
-TEST_F(HtmlFormatTest, ASnipLinksToTheAddressFieldOfThePageAndShowsTheTemporaryJpeg) {
+class HtmlFormatTest : public PageSnipTest, public testing::WithParamInterface<IncludeUrlCase> {};
+
+TEST_P(HtmlFormatTest, TheSnipOffersTheBitmapsAndTheFragmentThatLinksThePageAndShowsTheTemporaryJpeg) {
+    const IncludeUrlCase& c = GetParam();
+    if (c.stored) WriteDwordValue("IfIncludeURL", *c.stored);
     SnipOverAPage();
     const UINT html = RegisterClipboardFormatA("HTML Format");
+    std::vector<UINT> leading = {CF_BITMAP, CF_DIB};
+    if (c.html) leading.insert(leading.begin(), html);
     const std::vector<UINT> formats = ClipboardFormats();
-    ASSERT_GE(formats.size(), 3u);
-    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 3), (std::vector<UINT>{html, CF_BITMAP, CF_DIB}));
+    ASSERT_GE(formats.size(), leading.size());
+    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + leading.size()), leading);
+    EXPECT_EQ(std::count(formats.begin(), formats.end(), html), c.html ? 1 : 0);
 
-    const std::string jpeg = JpegPath();
-    EXPECT_NE(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
+    // The JPEG is written either way, and decodes to a picture of the snippet's size.
+    const std::string jpeg = FirstTemporaryJpegPath();
+    Pixels dib, written = DecodeImageFile(jpeg);
+    ASSERT_TRUE(ReadClipboardDib(dib));
+    EXPECT_GT(written.width, 0) << jpeg << " is no JPEG";
+    EXPECT_EQ(written.width, dib.width);
+    EXPECT_EQ(written.height, dib.height);
+    if (!c.html) return;
     const std::string text = ClipboardHtml();
     EXPECT_NE(text.find("<!--StartFragment --><p><a href=\"http://example.com/page\">http://example.com/page</a></p>"
                         "<img src=\"" +
@@ -85,18 +107,13 @@ TEST_F(HtmlFormatTest, ASnipLinksToTheAddressFieldOfThePageAndShowsTheTemporaryJ
         << text;
 }
 
-TEST_F(HtmlFormatTest, WithoutIfIncludeURLOnlyTheBitmapsAreOffered) {
-    WriteDwordValue("IfIncludeURL", 0);
-    SnipOverAPage();
-    const std::vector<UINT> formats = ClipboardFormats();
-    ASSERT_GE(formats.size(), 2u);
-    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 2), (std::vector<UINT>{CF_BITMAP, CF_DIB}));
-    for (UINT format : formats) EXPECT_NE(format, RegisterClipboardFormatA("HTML Format"));
-    EXPECT_NE(GetFileAttributesA(JpegPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the JPEG is written all the same";
-}
+INSTANTIATE_TEST_SUITE_P(IfIncludeURL, HtmlFormatTest, testing::ValuesIn(kIncludeUrlCases),
+                         [](const testing::TestParamInfo<IncludeUrlCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST_F(HtmlFormatTest, AJpegThatCannotBeWrittenLeavesTheHtmlOutRatherThanNameAnotherPicture) {
-    ASSERT_TRUE(CreateDirectoryA(JpegPath(1).c_str(), nullptr));
+TEST_F(PageSnipTest, AJpegThatCannotBeWrittenLeavesTheHtmlOutRatherThanNameAnotherPicture) {
+    ASSERT_TRUE(CreateDirectoryA(FirstTemporaryJpegPath().c_str(), nullptr));
     SnipOverAPage();
     const std::vector<UINT> formats = ClipboardFormats();
     ASSERT_GE(formats.size(), 2u);
@@ -104,7 +121,7 @@ TEST_F(HtmlFormatTest, AJpegThatCannotBeWrittenLeavesTheHtmlOutRatherThanNameAno
     EXPECT_EQ(ClipboardHtml(), "");
 
     SnipAgain();  // the next name is free: this snip's picture and its HTML
-    EXPECT_NE(ClipboardHtml().find(FileUrl(JpegPath(2)) + "\">"), std::string::npos) << ClipboardHtml();
+    EXPECT_NE(ClipboardHtml().find(FileUrl(SecondTemporaryJpegPath()) + "\">"), std::string::npos) << ClipboardHtml();
 }
 
 }  // namespace

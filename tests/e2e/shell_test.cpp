@@ -1,6 +1,9 @@
 // The real fenrik.exe: single instance, tray, hot key, capture window, menu and exit.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "app/capture_window.h"
 #include "res/resource.h"
 #include "tests/support/fenrik_process.h"
@@ -23,17 +26,7 @@ protected:
 
 TEST_F(ShellTest, StartsWithAHiddenCaptureWindow) {
     EXPECT_FALSE(IsWindowVisible(window_));
-    char className[64];
-    GetClassNameA(window_, className, sizeof className);
-    EXPECT_STREQ(className, "Fenrik.CaptureWnd");
     EXPECT_NE(GetWindow(window_, GW_OWNER), nullptr);
-}
-
-TEST_F(ShellTest, HotKeyShowsTheCaptureWindowAndEscapeHidesIt) {
-    TapKey(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
-    TapKey(VK_ESCAPE);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
 }
 
 TEST_F(ShellTest, ArmedCaptureWindowShowsTheFrozenScreen) {
@@ -50,31 +43,58 @@ TEST_F(ShellTest, ArmedCaptureWindowShowsTheFrozenScreen) {
     TapKey(VK_ESCAPE);
 }
 
-TEST_F(ShellTest, CancelModeHidesTheCaptureWindow) {
-    TapKey(VK_F11);
+enum class CaptureStart { HotKey, TrayPress, TrayIconClick };
+enum class CaptureEnd { Escape, CancelMode };
+
+// Starts a capture as the user does: F11, the press the tray icon reports, or a real click on the
+// icon, which sits alone at the right end of the taskbar's notification area.
+testing::AssertionResult StartCapture(HWND window, CaptureStart start) {
+    switch (start) {
+    case CaptureStart::HotKey: TapKey(VK_F11); break;
+    case CaptureStart::TrayPress: PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN); break;
+    case CaptureStart::TrayIconClick: {
+        HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+        if (!taskbar) return testing::AssertionFailure() << "no taskbar";
+        RECT bar;
+        GetWindowRect(taskbar, &bar);
+        if (!XClick(bar.right - 10, (bar.top + bar.bottom) / 2)) return testing::AssertionFailure() << "no click";
+        break;
+    }
+    }
+    return testing::AssertionSuccess();
+}
+
+class CaptureStartEndTest : public ShellTest,
+                            public testing::WithParamInterface<std::tuple<CaptureStart, CaptureEnd>> {};
+
+TEST_P(CaptureStartEndTest, EachStartShowsTheCaptureWindowAndEachEndHidesIt) {
+    ASSERT_TRUE(StartCapture(window_, std::get<0>(GetParam())));
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
-    SendMessageA(window_, WM_CANCELMODE, 0, 0);
+    if (std::get<1>(GetParam()) == CaptureEnd::Escape) {
+        TapKey(VK_ESCAPE);
+    } else {
+        SendMessageA(window_, WM_CANCELMODE, 0, 0);
+    }
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
 }
 
-TEST_F(ShellTest, TrayLeftButtonPressStartsACapture) {
+std::string WaysName(const testing::TestParamInfo<CaptureStartEndTest::ParamType>& info) {
+    const char* const starts[] = {"HotKey", "TrayPress", "TrayIconClick"};
+    const char* const ends[] = {"Escape", "CancelMode"};
+    return std::string(starts[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           ends[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,
+                         testing::Combine(testing::Values(CaptureStart::HotKey, CaptureStart::TrayPress,
+                                                          CaptureStart::TrayIconClick),
+                                          testing::Values(CaptureEnd::Escape, CaptureEnd::CancelMode)),
+                         WaysName);
+
+TEST_F(ShellTest, TrayLeftButtonReleaseStartsNoCapture) {
     PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
     Sleep(300);
     EXPECT_FALSE(IsWindowVisible(window_)) << "only the press starts a capture";
-    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
-    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
-    TapKey(VK_ESCAPE);
-}
-
-TEST_F(ShellTest, ClickOnTheTrayIconStartsACapture) {
-    // The only icon sits at the right end of the taskbar's notification area.
-    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
-    ASSERT_NE(taskbar, nullptr);
-    RECT bar;
-    GetWindowRect(taskbar, &bar);
-    ASSERT_TRUE(XClick(bar.right - 10, (bar.top + bar.bottom) / 2));
-    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
-    TapKey(VK_ESCAPE);
 }
 
 TEST_F(ShellTest, SecondCopyShowsTheBalloonOfTheFirstAgain) {

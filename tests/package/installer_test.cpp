@@ -39,8 +39,6 @@ std::string Uninstaller() { return InstallDir() + "\\uninstall.exe"; }
 std::string StartMenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Fenrik"; }
 std::string AutostartLink() { return ShellFolder(CSIDL_COMMON_STARTUP) + "\\Fenrik.lnk"; }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -133,13 +131,13 @@ protected:
     static void TearDownTestSuite() { CoUninitialize(); }
 
     void SetUp() override {
-        ASSERT_TRUE(Exists(SetupPath())) << SetupPath() << " is missing: tools/package.sh builds it";
+        ASSERT_TRUE(FileExists(SetupPath())) << SetupPath() << " is missing: tools/package.sh builds it";
         DWORD exitCode = 1;
         ASSERT_TRUE(RunToEnd("\"" + SetupPath() + "\" /S", &exitCode));
         ASSERT_EQ(exitCode, 0u);
     }
     void TearDown() override {
-        if (Exists(Uninstaller())) Uninstall();
+        if (FileExists(Uninstaller())) Uninstall();
     }
 
     static void Uninstall() {
@@ -153,7 +151,7 @@ protected:
 TEST_F(InstallerTest, SilentInstallPutsTheProgramAndItsEntriesInPlace) {
     EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(BuiltProgramPath("fenrik.exe")));
     EXPECT_EQ(FileBytes(InstallDir() + "\\README.txt"), FileBytes(BuiltProgramPath("..\\packaging\\README.txt")));
-    EXPECT_TRUE(Exists(Uninstaller()));
+    EXPECT_TRUE(FileExists(Uninstaller()));
     EXPECT_STRCASEEQ(LinkTarget(StartMenuFolder() + "\\Fenrik.lnk").c_str(), InstalledExe().c_str());
     EXPECT_STRCASEEQ(LinkTarget(AutostartLink()).c_str(), InstalledExe().c_str()) << "autostart is preselected";
 
@@ -185,9 +183,9 @@ TEST_F(InstallerTest, InstalledProgramStartsAndEnds) {
 TEST_F(InstallerTest, SilentUninstallLeavesOnlyTheSettings) {
     WriteDwordValue("PenWidth", 7);
     Uninstall();
-    EXPECT_FALSE(Exists(InstallDir()));
-    EXPECT_FALSE(Exists(StartMenuFolder()));
-    EXPECT_FALSE(Exists(AutostartLink()));
+    EXPECT_FALSE(FileExists(InstallDir()));
+    EXPECT_FALSE(FileExists(StartMenuFolder()));
+    EXPECT_FALSE(FileExists(AutostartLink()));
     EXPECT_FALSE(UninstallKeyExists());
     EXPECT_EQ(ReadDwordValue("PenWidth"), 7u);
     DeleteSettingsKey();
@@ -200,7 +198,7 @@ TEST_F(InstallerTest, SilentUninstallEndsARunningFenrikFirst) {
     DWORD exitCode = 1;
     ASSERT_TRUE(fenrik.WaitForExit(0, &exitCode)) << "still running after the uninstall";
     EXPECT_EQ(exitCode, 0u) << "ended through its exit command";
-    EXPECT_FALSE(Exists(InstallDir()));
+    EXPECT_FALSE(FileExists(InstallDir()));
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "app/capture_window.h"
+#include "settings/settings_store.h"
 #include "tests/reliability/snips.h"
 #include "tests/support/process_figures.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/images.h"
+#include "tests/support/input.h"
 #include "tests/support/registry.h"
+#include "tests/support/save_recorder.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -38,6 +43,9 @@ struct HostileCase {
     COLORREF penColor;
     bool rectangleNeedsShift;  // SelectMode other than 2
     bool html;                 // IfIncludeURL non-zero
+    uint32_t jpegQuality;      // as the encoder gets it
+    UINT hotKeyModifiers;      // the combination the tool holds; no key code: none
+    UINT hotKeyVk;
 };
 
 const HostileCase kCases[] = {
@@ -51,7 +59,10 @@ const HostileCase kCases[] = {
      0,
      RGB(255, 255, 255),
      true,
-     true},
+     true,
+     100,
+     MOD_ALT | MOD_CONTROL | MOD_SHIFT,
+     0xFF},
     {"JustAboveTheRange",
      {{"PenWidth", REG_DWORD, Dword(101)},
       {"PenColor", REG_DWORD, Dword(0xFF00FF00)},
@@ -62,7 +73,10 @@ const HostileCase kCases[] = {
      100,
      RGB(0, 255, 0),
      true,
-     false},
+     false,
+     100,
+     0,
+     0},
     {"HighestNumbers",
      {{"PenWidth", REG_DWORD, Dword(0x7FFFFFFF)},
       {"PenColor", REG_DWORD, Dword(0x12345678)},
@@ -73,7 +87,10 @@ const HostileCase kCases[] = {
      100,
      RGB(0x78, 0x56, 0x34),
      true,
-     true},
+     true,
+     100,
+     MOD_ALT | MOD_CONTROL | MOD_SHIFT,
+     0xFF},
     {"Texts",
      {{"PenWidth", REG_SZ, Text("7")},
       {"PenColor", REG_EXPAND_SZ, Text("255")},
@@ -84,7 +101,10 @@ const HostileCase kCases[] = {
      4,
      RGB(255, 0, 0),
      true,
-     true},
+     true,
+     90,
+     0,
+     VK_F11},
     {"RawBytes",
      {{"PenWidth", REG_BINARY, Dword(7)},
       {"PenColor", REG_BINARY, Dword(0x00FF0000)},
@@ -95,7 +115,10 @@ const HostileCase kCases[] = {
      4,
      RGB(255, 0, 0),
      true,
-     true},
+     true,
+     90,
+     0,
+     VK_F11},
     {"SixtyFourBitNumbers",
      {{"PenWidth", REG_QWORD, {7, 0, 0, 0, 0, 0, 0, 0}},
       {"PenColor", REG_QWORD, {0, 0, 0xFF, 0, 0, 0, 0, 0}},
@@ -106,7 +129,10 @@ const HostileCase kCases[] = {
      4,
      RGB(255, 0, 0),
      true,
-     true},
+     true,
+     90,
+     0,
+     VK_F11},
     {"ShortNumbers",
      {{"PenWidth", REG_DWORD, {6, 0}},
       {"PenColor", REG_DWORD, {0xFF, 0xFF}},
@@ -117,7 +143,10 @@ const HostileCase kCases[] = {
      6,
      RGB(255, 255, 0),
      false,
-     false},
+     false,
+     50,
+     0,
+     VK_F11},
     {"EmptyNumbers",
      {{"PenWidth", REG_DWORD, {}},
       {"PenColor", REG_DWORD, {}},
@@ -128,12 +157,50 @@ const HostileCase kCases[] = {
      0,
      RGB(0, 0, 0),
      true,
-     false},
+     false,
+     0,
+     0,
+     0},
 };
 
 // Press (100, 100), release (299, 199): 200 x 100 pixels framed by the pen, over the pattern.
 constexpr int kPatternX = 60, kPatternY = 60;
 constexpr POINT kDrag[] = {{100, 100}, {200, 150}, {299, 199}};
+
+// Another program cannot take the combination that the running tool holds, and F11 stays free
+// when the tool took another one.
+void ExpectTheToolHoldsOnly(UINT modifiers, UINT vk) {
+    HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (vk) {
+        EXPECT_FALSE(RegisterHotKey(probe, 1, modifiers, vk))
+            << "modifiers " << modifiers << " with key " << vk << " are free: the tool did not take them";
+    }
+    if (vk != VK_F11 || modifiers != 0) {
+        EXPECT_TRUE(RegisterHotKey(probe, 2, 0, VK_F11)) << "F11 is taken: the tool holds the default instead";
+    }
+    UnregisterHotKey(probe, 1);
+    UnregisterHotKey(probe, 2);
+    DestroyWindow(probe);
+}
+
+// The quality is what the tool hands to the JPEG encoder, read where it does so: in this process,
+// loaded from the same registry values, on a copy of the code's own snippet. Wine's encoder
+// ignores the quality, so the written file does not show it.
+void ExpectTheEncoderGetsTheQuality(uint32_t quality) {
+    const SettingsGuard settings;
+    LoadSettings();
+    const TestTempDirectory temp;
+    const SaveRecorder recorder;
+    ASSERT_TRUE(recorder.installed());
+    FixedSelection selection;
+    selection.color = PatternColor;
+    HWND owner = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    selection.CopyToClipboard(owner);
+    EXPECT_TRUE(WaitUntil([] { return lastSave.count > 0; }, 10000)) << "no JPEG was written";
+    EXPECT_TRUE(lastSave.withParameters);
+    EXPECT_EQ(lastSave.value, quality);
+    DestroyWindow(owner);
+}
 
 class HostileSettingsTest : public testing::TestWithParam<HostileCase> {
 protected:
@@ -149,9 +216,15 @@ TEST_P(HostileSettingsTest, TheToolStartsAndSnipsWithWhatLoadingMakesOfThem) {
     FenrikProcess fenrik;
     ASSERT_TRUE(fenrik.Start());
     PumpMessages(300);
+    ExpectTheToolHoldsOnly(c.hotKeyModifiers, c.hotKeyVk);
     EmptyTheClipboard();
-    // The tray icon's press: the hot key may be one no keyboard gives.
-    PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    // F11 when that is the hot key loaded; otherwise the tray icon's press, as the hot key may be
+    // one no keyboard gives.
+    if (c.hotKeyVk == VK_F11 && c.hotKeyModifiers == 0) {
+        TapKey(VK_F11);
+    } else {
+        PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    }
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }));
     ASSERT_TRUE(DragAndPublish(fenrik.captureWindow(), kDrag, 3, c.rectangleNeedsShift));
 
@@ -175,6 +248,7 @@ TEST_P(HostileSettingsTest, TheToolStartsAndSnipsWithWhatLoadingMakesOfThem) {
     EXPECT_EQ(hasHtml, c.html);
     EXPECT_EQ(CountWindows(fenrik.process(), "#32770", true), 0) << "no message box";
     EXPECT_TRUE(fenrik.Exit());
+    ExpectTheEncoderGetsTheQuality(c.jpegQuality);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, HostileSettingsTest, testing::ValuesIn(kCases),

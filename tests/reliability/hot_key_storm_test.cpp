@@ -34,15 +34,7 @@ protected:
         window_ = fenrik_.captureWindow();
     }
 
-    HWND VisibleDialog() const {
-        HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == GetProcessId(fenrik_.process()) && IsWindowVisible(window)) return window;
-        }
-        return nullptr;
-    }
+    HWND VisibleDialog() const { return VisibleDialogOf(fenrik_.process()); }
 
     // Opens the tray menu and, with `mnemonic`, chooses an item that opens a dialog.
     bool Open(OpenBeforehand open) {

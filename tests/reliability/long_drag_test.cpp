@@ -9,6 +9,7 @@
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
+#include "tests/support/outline_geometry.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -19,22 +20,29 @@ constexpr RECT kBox = {100, 100, 500, 400};  // every point of the drag lies in 
 constexpr int kPatternX = 60, kPatternY = 60;
 
 // The drag as xdotool commands, one per line (a script line has a length limit). It visits the
-// box's corners first, pausing at each so that none is merged into a later move, then wanders
-// inside the box, never twice on one point in a row, and ends at the bottom-right corner.
-std::string LongDrag(bool withShift) {
+// box's corners first, pausing at each so that none is merged into a later move, then wanders,
+// never twice on one point in a row. The rectangle's drag wanders inside the box and ends at the
+// bottom-right corner. The freehand drag closes the box first and then wanders along its top
+// edge only: whichever of those moves get through, they add no area (a horizontal edge crosses no
+// row), so the cut-out is the box whatever the system merged.
+std::string LongDrag(bool rectangle) {
     auto moveTo = [](LONG x, LONG y) {
         return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + "\n";
     };
     std::string script;
-    if (withShift) script += "keydown Shift_L sleep 0.05\n";
+    if (rectangle) script += "keydown Shift_L sleep 0.05\n";
     script += moveTo(kBox.left, kBox.top) + "sleep 0.05 mousedown 1 sleep 0.05\n";
-    const POINT corners[] = {{kBox.right, kBox.top}, {kBox.right, kBox.bottom}, {kBox.left, kBox.bottom}};
+    std::vector<POINT> corners = {{kBox.right, kBox.top}, {kBox.right, kBox.bottom}, {kBox.left, kBox.bottom}};
+    if (!rectangle) corners.push_back(POINT{kBox.left, kBox.top});
     for (const POINT& corner : corners) script += moveTo(corner.x, corner.y) + "sleep 0.05\n";
     const int width = kBox.right - kBox.left - 2, height = kBox.bottom - kBox.top - 2;
-    for (int i = 3; i < kMoves - 1; ++i)
-        script += moveTo(kBox.left + 1 + (i * 37) % width, kBox.top + 1 + (i * 53) % height);
-    script += moveTo(kBox.right - 1, kBox.bottom - 1) + "sleep 0.05 mouseup 1 sleep 0.05\n";
-    if (withShift) script += "keyup Shift_L\n";
+    for (int i = static_cast<int>(corners.size()); i < kMoves - 1; ++i) {
+        const LONG x = kBox.left + 1 + (i * 37) % width;
+        script += moveTo(x, rectangle ? kBox.top + 1 + (i * 53) % height : kBox.top);
+    }
+    const POINT last = rectangle ? POINT{kBox.right - 1, kBox.bottom - 1} : POINT{kBox.left + 1, kBox.top};
+    script += moveTo(last.x, last.y) + "sleep 0.05 mouseup 1 sleep 0.05\n";
+    if (rectangle) script += "keyup Shift_L\n";
     return script;
 }
 
@@ -65,10 +73,36 @@ TEST_P(LongDragTest, TenThousandMovesEndInAPublishedSnip) {
     if (rectangle) {
         EXPECT_EQ(CountMismatches(dib, kBox.right - kBox.left + 8, kBox.bottom - kBox.top + 8, RectangleSnip), 0);
     } else {
-        // The outline's bounds are the box whichever moves got through, and 2 pixels of margin (half
-        // the default pen) around them.
-        EXPECT_EQ(dib.width, kBox.right - kBox.left + 4);
-        EXPECT_EQ(dib.height, kBox.bottom - kBox.top + 4);
+        // The box outlined by the default pen (4 red pixels wide) and cut out; the snippet starts 2
+        // pixels (half the pen) above and left of the box.
+        const int margin = 2;
+        ASSERT_EQ(dib.width, kBox.right - kBox.left + 2 * margin);
+        ASSERT_EQ(dib.height, kBox.bottom - kBox.top + 2 * margin);
+        const std::vector<POINT> figure = OutlineFigure({{kBox.left, kBox.top},
+                                                         {kBox.right, kBox.top},
+                                                         {kBox.right, kBox.bottom},
+                                                         {kBox.left, kBox.bottom},
+                                                         {kBox.left, kBox.top}},
+                                                        margin - kBox.left, margin - kBox.top);
+        int inside = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < dib.height; ++y)
+            for (int x = 0; x < dib.width; ++x) {
+                COLORREF expected;
+                switch (PredictOutlinePixel(figure, 4, x, y)) {
+                case OutlinePixel::Stroke: expected = RGB(255, 0, 0); break;
+                case OutlinePixel::Inside:
+                    expected = PatternColor(x + kBox.left - margin - kPatternX, y + kBox.top - margin - kPatternY);
+                    ++inside;
+                    break;
+                case OutlinePixel::Outside: expected = RGB(255, 255, 255); break;
+                default: continue;
+                }
+                if (dib.at(x, y) != expected && wrong++ == 0)
+                    first = "first at " + std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(wrong, 0) << first;
     }
     EXPECT_TRUE(fenrik.Exit());
 }

@@ -8,6 +8,7 @@
 #include "app/capture_window.h"
 #include "res/resource.h"
 #include "tests/reliability/snips.h"
+#include "tests/support/fenrik_process.h"
 #include "tests/support/process_figures.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
@@ -60,20 +61,6 @@ public:
 private:
     std::vector<HANDLE> processes_;
 };
-
-// The capture window of the process once start-up has sized it to the screen.
-HWND StartedCaptureWindow(HANDLE process) {
-    HWND window = nullptr;
-    while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        RECT bounds;
-        if (owner == GetProcessId(process) && GetWindowRect(window, &bounds) &&
-            bounds.right == GetSystemMetrics(SM_CXSCREEN))
-            return window;
-    }
-    return nullptr;
-}
 
 TEST(SingleInstanceTest, TwentyCopiesStartedTogetherLeaveOneThatStillSnips) {
     DeleteSettingsKey();

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "tests/reliability/snips.h"
 #include "tests/support/fenrik_process.h"
@@ -29,13 +31,25 @@ int SoakSnips() {
     return snips > kWarmUpSnips ? snips : kWarmUpSnips + 1;
 }
 
+// A count as the output shows it: -1 is a figure that could not be read.
+std::string Figure(int count) { return count < 0 ? std::string("not readable") : std::to_string(count); }
+
 std::string Describe(const ProcessFigures& f) {
     char text[200];
-    std::snprintf(text, sizeof text, "private %.2f MB, %d handles, %d GDI objects, %d windows, USER objects %s",
-                  f.privateBytes / 1048576.0, f.handles, f.gdiObjects, f.topLevelWindows,
-                  f.userObjects < 0 ? "not reported" : std::to_string(f.userObjects).c_str());
+    std::snprintf(text, sizeof text, "private %.2f MB, handles %s, GDI objects %s, windows %d, USER objects %s",
+                  f.privateBytes / 1048576.0, Figure(f.handles).c_str(), Figure(f.gdiObjects).c_str(),
+                  f.topLevelWindows, Figure(f.userObjects).c_str());
     return text;
 }
+
+// The growth of a count from the warm-up to the end; nothing when either figure could not be read,
+// so that an unknown growth never passes for none.
+std::optional<int> Growth(int warm, int end) {
+    if (warm < 0 || end < 0) return std::nullopt;
+    return end - warm;
+}
+
+std::string GrowthText(const std::optional<int>& growth) { return growth ? std::to_string(*growth) : "not readable"; }
 
 TEST(SoakTest, SnipsLeaveMemoryHandlesAndObjectsWhereTheWarmUpLeftThem) {
     const int snips = SoakSnips();
@@ -55,21 +69,32 @@ TEST(SoakTest, SnipsLeaveMemoryHandlesAndObjectsWhereTheWarmUpLeftThem) {
     const ProcessFigures end = MeasureProcess(fenrik.process());
     const double seconds = (GetTickCount() - soakStart) / 1000.0;
 
+    const std::optional<int> handleGrowth = Growth(warm.handles, end.handles);
+    const std::optional<int> gdiObjectGrowth = Growth(warm.gdiObjects, end.gdiObjects);
+    const std::optional<int> userObjectGrowth = Growth(warm.userObjects, end.userObjects);
     std::printf("soak of %d snips in %.0f s\n  started:   %s\n  warmed up: %s\n  end:       %s\n", snips, seconds,
                 Describe(started).c_str(), Describe(warm).c_str(), Describe(end).c_str());
+    std::printf("  growth:    handles %s, GDI objects %s, USER objects %s\n", GrowthText(handleGrowth).c_str(),
+                GrowthText(gdiObjectGrowth).c_str(), GrowthText(userObjectGrowth).c_str());
     RecordProperty("snips", snips);
     RecordProperty("privateGrowthBytes", std::to_string(static_cast<int64_t>(end.privateBytes - warm.privateBytes)));
-    RecordProperty("handleGrowth", end.handles - warm.handles);
-    RecordProperty("gdiObjectGrowth", end.gdiObjects - warm.gdiObjects);
+    RecordProperty("handleGrowth", GrowthText(handleGrowth));
+    RecordProperty("gdiObjectGrowth", GrowthText(gdiObjectGrowth));
+    RecordProperty("userObjectGrowth", GrowthText(userObjectGrowth));
 
     EXPECT_LE(static_cast<int64_t>(end.privateBytes) - static_cast<int64_t>(warm.privateBytes), kPrivateBytesBound);
-    ASSERT_GE(warm.handles, 0) << "the system handle table was not readable";
-    EXPECT_LE(end.handles - warm.handles, kHandleBound);
-    if (warm.gdiObjects >= 0) {
-        EXPECT_LE(end.gdiObjects - warm.gdiObjects, kGdiObjectBound);
+    EXPECT_TRUE(handleGrowth) << "the system handle table was not readable";
+    if (handleGrowth) {
+        EXPECT_LE(*handleGrowth, kHandleBound);
     }
-    if (warm.userObjects >= 0) {
-        EXPECT_LE(end.userObjects - warm.userObjects, kGdiObjectBound);
+    EXPECT_TRUE(gdiObjectGrowth) << "the process's GDI handle table was not readable";
+    if (gdiObjectGrowth) {
+        EXPECT_LE(*gdiObjectGrowth, kGdiObjectBound);
+    }
+    // Wine reports no USER objects (GetGuiResources gives 0): the output says so, and the windows
+    // below are the USER objects counted there.
+    if (userObjectGrowth) {
+        EXPECT_LE(*userObjectGrowth, kGdiObjectBound);
     }
     EXPECT_EQ(end.topLevelWindows, warm.topLevelWindows);
     DWORD exitCode = 1;

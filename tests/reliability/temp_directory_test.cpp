@@ -2,13 +2,13 @@
 // bitmaps, without an HTML fragment that would name a file that is not there, and no message box appears.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/reliability/snips.h"
 #include "tests/support/process_figures.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -23,28 +23,6 @@ struct TempCase {
 // permission bit stops a write).
 const TempCase kCases[] = {{"Missing", "C:\\fenrik-no-such-directory\\"}, {"NotWritable", "Z:\\proc\\"}};
 
-// TMP and TEMP set for the tool, which inherits this process's environment; restored afterwards.
-class TemporaryDirectoryOverride {
-public:
-    explicit TemporaryDirectoryOverride(const char* directory) {
-        for (int i = 0; i < 2; ++i) {
-            char value[MAX_PATH];
-            const DWORD length = GetEnvironmentVariableA(kNames[i], value, sizeof value);
-            if (length > 0 && length < sizeof value) saved_[i] = std::string(value);
-            SetEnvironmentVariableA(kNames[i], directory);
-        }
-    }
-    ~TemporaryDirectoryOverride() {
-        for (int i = 0; i < 2; ++i) SetEnvironmentVariableA(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-    }
-    TemporaryDirectoryOverride(const TemporaryDirectoryOverride&) = delete;
-    TemporaryDirectoryOverride& operator=(const TemporaryDirectoryOverride&) = delete;
-
-private:
-    static constexpr const char* kNames[2] = {"TMP", "TEMP"};
-    std::optional<std::string> saved_[2];
-};
-
 class TempDirectoryTest : public testing::TestWithParam<TempCase> {
 protected:
     void SetUp() override { DeleteSettingsKey(); }
@@ -55,7 +33,7 @@ TEST_P(TempDirectoryTest, TheSnipStillReachesTheClipboardWithoutAMessage) {
     PatternWindow pattern(60, 60, 400, 300);
     FenrikProcess fenrik;
     {
-        TemporaryDirectoryOverride temp(c.directory);
+        TemporaryFolderOverride temp(c.directory);
         ASSERT_TRUE(fenrik.Start());
     }
     for (bool rectangle : {true, false}) {
@@ -65,7 +43,7 @@ TEST_P(TempDirectoryTest, TheSnipStillReachesTheClipboardWithoutAMessage) {
     }
     PumpMessages(500);
     EXPECT_EQ(CountWindows(fenrik.process(), "#32770", true), 0) << "no message box";
-    EXPECT_EQ(GetFileAttributesA((std::string(c.directory) + "Fenrik0001.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(FileExists(std::string(c.directory) + "Fenrik0001.jpg"));
     EXPECT_TRUE(fenrik.Exit());
 }
 

@@ -21,25 +21,9 @@ bool FenrikProcess::Launch() {
 
 bool FenrikProcess::Start() {
     if (!Launch()) return false;
-    const DWORD pid = GetProcessId(process_);
     // Ready once its capture window has been sized to the screen: the tray icon and hot key follow
     // in the same handler.
-    const bool ready = WaitUntil(
-        [&] {
-            HWND window = nullptr;
-            while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                RECT bounds;
-                GetWindowRect(window, &bounds);
-                if (owner == pid && bounds.right == GetSystemMetrics(SM_CXSCREEN)) {
-                    captureWindow_ = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
+    const bool ready = WaitUntil([&] { return (captureWindow_ = StartedCaptureWindow(process_)) != nullptr; }, 10000);
     if (ready) Sleep(300);
     return ready;
 }
@@ -56,10 +40,44 @@ bool FenrikProcess::Exit(DWORD* exitCode) {
     return WaitForExit(5000, exitCode);
 }
 
+namespace {
+
+bool BelongsTo(HWND window, HANDLE process) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner == GetProcessId(process);
+}
+
+}  // namespace
+
+HWND StartedCaptureWindow(HANDLE process) {
+    const RECT screen = VirtualScreen();
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "Fenrik.CaptureWnd", nullptr))) {
+        RECT bounds;
+        if (BelongsTo(window, process) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen)) return window;
+    }
+    return nullptr;
+}
+
+HWND VisibleDialogOf(HANDLE process, const char* caption, HWND owner) {
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", caption))) {
+        if (BelongsTo(window, process) && IsWindowVisible(window) && (!owner || GetWindow(window, GW_OWNER) == owner))
+            return window;
+    }
+    return nullptr;
+}
+
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 bool CoversScreen(HWND window) {
     RECT bounds;
-    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && bounds.left == 0 && bounds.top == 0 &&
-           bounds.right == GetSystemMetrics(SM_CXSCREEN) && bounds.bottom == GetSystemMetrics(SM_CYSCREEN);
+    const RECT screen = VirtualScreen();
+    return IsWindowVisible(window) && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen);
 }
 
 HWND OpenPopupMenu() {

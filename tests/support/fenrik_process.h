@@ -33,7 +33,15 @@ private:
     HWND captureWindow_ = nullptr;
 };
 
-// Whether the window is visible and covers the whole primary screen.
+// The capture window of the process once its start-up has sized it to all monitors; null before.
+HWND StartedCaptureWindow(HANDLE process);
+// A visible dialog of the process: with `caption`, one of that caption; with `owner`, one that
+// `owner` owns; with neither, any.
+HWND VisibleDialogOf(HANDLE process, const char* caption = nullptr, HWND owner = nullptr);
+
+// The bounding rectangle of all monitors, as the system reports it now.
+RECT VirtualScreen();
+// Whether the window is visible and covers all monitors exactly.
 bool CoversScreen(HWND window);
 // The popup menu window that is open now, if any (class "#32768").
 HWND OpenPopupMenu();

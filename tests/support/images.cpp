@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "capture/gdiplus_helpers.h"
 
@@ -84,17 +83,6 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
 
 namespace {
 
-// The variable's value, or nothing when it is not set.
-std::optional<std::string> Environment(const char* name) {
-    char value[1024] = {};
-    if (!GetEnvironmentVariableA(name, value, sizeof value)) return std::nullopt;
-    return std::string(value);
-}
-
-void Restore(const char* name, const std::optional<std::string>& value) {
-    SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
-}
-
 void DeleteTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
@@ -113,23 +101,19 @@ void DeleteTree(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
+// A new empty folder of this test program's own in the temporary folder.
+std::string MakeTestFolder() {
+    const std::string folder = TemporaryFolder() + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    DeleteTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
 }  // namespace
 
-TestTempDirectory::TestTempDirectory() : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    path_ = std::string(base) + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
-    SetEnvironmentVariableA("TMP", path_.c_str());
-    SetEnvironmentVariableA("TEMP", path_.c_str());
-}
+TestTempDirectory::TestTempDirectory() : path_(MakeTestFolder()), override_(path_) {}
 
-TestTempDirectory::~TestTempDirectory() {
-    Restore("TMP", savedTmp_);
-    Restore("TEMP", savedTemp_);
-    DeleteTree(path_);
-}
+TestTempDirectory::~TestTempDirectory() { DeleteTree(path_); }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
     std::vector<std::string> names;
@@ -145,9 +129,41 @@ std::vector<std::string> TestTempDirectory::FileNames() const {
     return names;
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+int CountMismatches(const Pixels& pixels, const Pixels& expected, int tolerance) {
+    if (pixels.width != expected.width || pixels.height != expected.height) return -1;
+    auto within = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+    int count = 0;
+    for (size_t i = 0; i < pixels.colors.size(); ++i) {
+        const COLORREF a = pixels.colors[i], b = expected.colors[i];
+        count += !(within(GetRValue(a), GetRValue(b)) && within(GetGValue(a), GetGValue(b)) &&
+                   within(GetBValue(a), GetBValue(b)));
+    }
+    return count;
+}
 
-bool FileExists(const std::string& path) { return FileExists(Widen(path)); }
+Pixels IconMapOver(const std::string& name, COLORREF background) {
+    Pixels pixels;
+    FILE* file = std::fopen((FENRIK_RES_DIR "/" + name + ".txt").c_str(), "r");
+    if (!file) return pixels;
+    const COLORREF halfBlack =
+        RGB(GetRValue(background) * 127 / 255, GetGValue(background) * 127 / 255, GetBValue(background) * 127 / 255);
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string row(line);
+        row.erase(row.find_last_not_of("\r\n") + 1);
+        // Comments, blank lines and the header lines (depth, hotspot) hold no pixels.
+        if (row.empty() || row[0] == '#' || row.find(' ') != std::string::npos) continue;
+        pixels.width = static_cast<int>(row.size());
+        ++pixels.height;
+        for (char c : row)
+            pixels.colors.push_back(c == 'X'   ? RGB(0, 0, 0)
+                                    : c == 'O' ? RGB(255, 255, 255)
+                                    : c == 'x' ? halfBlack
+                                               : background);
+    }
+    std::fclose(file);
+    return pixels;
+}
 
 std::string FileStart(const std::string& path, size_t count) { return FileStart(Widen(path), count); }
 

@@ -4,11 +4,11 @@
 
 #include <windows.h>
 #include <gdiplus.h>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/selection_base.h"
+#include "tests/support/paths.h"
 
 struct Pixels {
     int width = 0;
@@ -29,6 +29,14 @@ Pixels DecodeImageFile(const std::wstring& path);
 Pixels DecodeImageFile(const std::string& path);
 // Counts the pixels of `pixels` that differ from `expected(x, y)`, or -1 when the sizes differ.
 int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected);
+// Counts the pixels that differ from `expected` by more than `tolerance` in a channel, or -1 when
+// the sizes differ.
+int CountMismatches(const Pixels& pixels, const Pixels& expected, int tolerance);
+
+// What an icon drawn from the tool's text pixel map res/<name>.txt shows over `background`, read
+// from the map itself: '.' the background, 'X' black, 'O' white, 'x' black at half opacity (alpha
+// 128). Empty when the map can't be read.
+Pixels IconMapOver(const std::string& name, COLORREF background);
 
 // The selection that the output code works on, with a snippet the test sets up.
 class FixedSelection : public SelectionBase {
@@ -65,11 +73,8 @@ public:
 
 private:
     std::string path_;
-    std::optional<std::string> savedTmp_, savedTemp_;
+    TemporaryFolderOverride override_;
 };
-
-bool FileExists(const std::wstring& path);
-bool FileExists(const std::string& path);
 // The first `count` bytes of a file (fewer when it is shorter).
 std::string FileStart(const std::wstring& path, size_t count);
 std::string FileStart(const std::string& path, size_t count);

@@ -1,6 +1,7 @@
 // Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
 #include "tests/support/input.h"
 
+#include "tests/support/paths.h"
 #include "tests/support/wait.h"
 
 #include <cstdio>
@@ -18,8 +19,6 @@ void SendKey(WORD vk, bool up) {
     SendInput(1, &input, sizeof input);
     Sleep(20);
 }
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
@@ -85,6 +84,13 @@ bool WriteTextFile(const std::string& unixPath, const std::string& text) {
     return true;
 }
 
+// A screen point as xdotool's "X Y": the X root's origin is the top-left corner of all monitors,
+// which lies left of or above the primary monitor's (0, 0) when another monitor does.
+std::string XPoint(int x, int y) {
+    return std::to_string(x - GetSystemMetrics(SM_XVIRTUALSCREEN)) + " " +
+           std::to_string(y - GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
 }  // namespace
 
 bool RunShell(const std::string& command) {
@@ -125,12 +131,9 @@ bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     // Shift is held by the same xdotool run: a pointer move resets modifiers pressed elsewhere.
     std::string arguments;
     if (withShift) arguments += "keydown Shift_L sleep 0.05 ";
-    arguments += "mousemove --sync " + std::to_string(points[0].x) + " " + std::to_string(points[0].y) +
-                 " sleep 0.05 mousedown 1 sleep 0.05 ";
+    arguments += "mousemove --sync " + XPoint(points[0].x, points[0].y) + " sleep 0.05 mousedown 1 sleep 0.05 ";
     const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
-    for (int i = 1; i < count; ++i)
-        arguments +=
-            "mousemove --sync " + std::to_string(points[i].x) + " " + std::to_string(points[i].y) + " " + pause;
+    for (int i = 1; i < count; ++i) arguments += "mousemove --sync " + XPoint(points[i].x, points[i].y) + " " + pause;
     arguments += "sleep 0.05 mouseup 1 sleep 0.05 ";
     if (withShift) arguments += "keyup Shift_L ";
     return XDo(arguments);
@@ -143,17 +146,14 @@ bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
 }
 
 bool XClick(int x, int y, int button) {
-    return XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click " +
-               std::to_string(button));
+    return XDo("mousemove --sync " + XPoint(x, y) + " sleep 0.05 click " + std::to_string(button));
 }
 
 // No --sync here: xdotool then waits for a motion that never comes when the pointer is already
 // there. The server handles one client's requests in order, so the press still follows the move.
-bool XPress(int x, int y) {
-    return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 mousedown 1 sleep 0.05");
-}
+bool XPress(int x, int y) { return XDo("mousemove " + XPoint(x, y) + " sleep 0.05 mousedown 1 sleep 0.05"); }
 
-bool XMoveTo(int x, int y) { return XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05"); }
+bool XMoveTo(int x, int y) { return XDo("mousemove " + XPoint(x, y) + " sleep 0.05"); }
 
 bool XRelease() { return XDo("mouseup 1 sleep 0.05"); }
 

@@ -1,6 +1,7 @@
 // Input as a user gives it. Keys go through SendInput, which reaches the tool cleanly. The mouse is
 // moved and clicked at the X level with xdotool: a position-changing SendInput from a Wine process
-// makes Wine warp the X pointer and send stray moves back.
+// makes Wine warp the X pointer and send stray moves back. Points are screen coordinates, as the
+// tool sees them, on every monitor.
 #pragma once
 
 #include <windows.h>

@@ -18,3 +18,42 @@ HANDLE StartProgram(std::string commandLine, DWORD* processId) {
     if (processId) *processId = info.dwProcessId;
     return info.hProcess;
 }
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string TemporaryFolder() {
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof folder, folder);
+    return folder;
+}
+
+std::string FirstTemporaryJpegPath() { return TemporaryFolder() + "Fenrik0001.jpg"; }
+
+namespace {
+
+// The variable's value, or nothing when it is not set.
+std::optional<std::string> Environment(const char* name) {
+    char value[1024] = {};
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    if (length == 0 || length >= sizeof value) return std::nullopt;
+    return std::string(value);
+}
+
+void Restore(const char* name, const std::optional<std::string>& value) {
+    SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+}
+
+}  // namespace
+
+TemporaryFolderOverride::TemporaryFolderOverride(const std::string& folder)
+    : savedTmp_(Environment("TMP")), savedTemp_(Environment("TEMP")) {
+    SetEnvironmentVariableA("TMP", folder.c_str());
+    SetEnvironmentVariableA("TEMP", folder.c_str());
+}
+
+TemporaryFolderOverride::~TemporaryFolderOverride() {
+    Restore("TMP", savedTmp_);
+    Restore("TEMP", savedTemp_);
+}

@@ -3,7 +3,8 @@
 
 namespace {
 const char kKey[] = "Software\\Fenrik";
-}
+const char kDesktopKey[] = "Control Panel\\Desktop";
+}  // namespace
 
 void DeleteSettingsKey() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey); }
 
@@ -42,4 +43,27 @@ std::optional<uint32_t> ReadDwordValue(const char* name) {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
     return data;
+}
+
+ScreenDpiSetting::ScreenDpiSetting(DWORD dpi) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExA(key, "LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD)
+        previous_ = value;
+    RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    RegCloseKey(key);
+}
+
+ScreenDpiSetting::~ScreenDpiSetting() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    if (previous_)
+        RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*previous_), sizeof *previous_);
+    else
+        RegDeleteValueA(key, "LogPixels");
+    RegCloseKey(key);
 }

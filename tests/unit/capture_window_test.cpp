@@ -1,13 +1,23 @@
 // The application record with its real windows, in the test process.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/capture_window.h"
 #include "app/tray_icon.h"
+#include "capture/selection_base.h"
 #include "tests/support/pattern_window.h"
 #include "res/resource.h"
 #include "settings/settings_store.h"
+#include "tests/support/clipboard_access.h"
+#include "tests/support/images.h"
+#include "tests/support/display_size.h"
+#include "tests/support/fenrik_process.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/input.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -20,6 +30,7 @@ protected:
     void TearDown() override {
         if (IsWindow(app_.ownerWindow)) DestroyWindow(app_.ownerWindow);
     }
+    SettingsGuard settings_;
     CaptureWnd app_;
 };
 
@@ -54,14 +65,26 @@ TEST_F(CaptureWindowTest, TrayMenuHasItsDefaultItemAndGraysSaveWithoutSelection)
     EXPECT_FALSE(seen.settingsState & MF_GRAYED);
 }
 
-TEST_F(CaptureWindowTest, ReleaseWithoutSelectionOnlyHides) {
-    app_.state = Selecting;
-    app_.OnMouseMove(10, 10);
-    app_.OnButtonUp(10, 10);
-    EXPECT_EQ(app_.state, Idle);
-    app_.state = Selecting;
-    app_.CancelCapture();
-    EXPECT_EQ(app_.state, Idle);
+// A drag whose selection could not be made: its end only hides the capture window.
+TEST_F(CaptureWindowTest, DragWithoutSelectionEndsHiddenWithClipboardAndFilesUntouched) {
+    const TestTempDirectory temp;
+    PumpMessages(300);  // WM_APP_INIT completes the start-up
+    for (const bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "cancelled");
+        PutClipboardText("before the drag");
+        ShowWindow(app_.captureWindow, SW_SHOW);
+        app_.state = Selecting;
+        app_.OnMouseMove(10, 10);
+        if (release) {
+            app_.OnButtonUp(10, 10);
+        } else {
+            app_.CancelCapture();
+        }
+        EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+        EXPECT_EQ(app_.state, Idle);
+        EXPECT_EQ(ClipboardText(), "before the drag");
+        EXPECT_TRUE(temp.FileNames().empty());
+    }
 }
 
 TEST_F(CaptureWindowTest, StartupSizesTheWindowAndARestartedShellGetsTheIconBack) {
@@ -117,6 +140,79 @@ TEST_F(CaptureWindowTest, DragCursorStaysWithTheDragKindAndIdleShowsTheArrow) {
     app_.state = Idle;
     app_.UpdateCursor();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+TEST_F(CaptureWindowTest, FrozenScreenIsAboveAnAlwaysOnTopWindowUntilTheCaptureEnds) {
+    PumpMessages(300);
+    // Made topmost after the capture window was made.
+    PatternWindow onTop(300, 200, 120, 90);
+    SetWindowPos(onTop.handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(GetWindowLongA(onTop.handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const POINT inside = {360, 245};
+
+    app_.StartCapture();
+    EXPECT_TRUE(GetWindowLongA(app_.captureWindow, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(WindowFromPoint(inside), app_.captureWindow);
+
+    // The press finds the window under it and leaves the frozen screen where and as high as it was.
+    Settings.SelectMode = 2;
+    app_.OnButtonDown(inside.x, inside.y);
+    ASSERT_NE(app_.selection, nullptr);
+    EXPECT_EQ(app_.selection->targetWindow, onTop.handle());
+    EXPECT_TRUE(CoversScreen(app_.captureWindow));
+    EXPECT_EQ(WindowFromPoint(inside), app_.captureWindow);
+
+    app_.CancelCapture();
+    EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+    EXPECT_EQ(WindowFromPoint(inside), onTop.handle());
+}
+
+HBITMAP WINAPI NoBitmapMemory(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+ImportHook* notifyHook = nullptr;
+std::vector<std::string> balloons;  // "title: text" of each balloon shown
+
+BOOL WINAPI RecordBalloon(DWORD message, NOTIFYICONDATAA* record) {
+    if (record->uFlags & NIF_INFO) balloons.push_back(std::string(record->szInfoTitle) + ": " + record->szInfo);
+    return notifyHook->original<decltype(&Shell_NotifyIconA)>()(message, record);
+}
+
+TEST_F(CaptureWindowTest, DisplayChangeRefitsAndWithoutMemoryTheNextCaptureSaysSo) {
+    PumpMessages(300);
+    DisplaySizeRestorer restorer;
+    balloons.clear();
+    ImportHook notify("shell32.dll", "Shell_NotifyIconA", reinterpret_cast<void*>(RecordBalloon));
+    notifyHook = &notify;
+    ASSERT_TRUE(notify.installed());
+    {
+        ImportHook noMemory("gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(NoBitmapMemory));
+        ASSERT_TRUE(noMemory.installed());
+        app_.StartCapture();
+        ASSERT_EQ(app_.state, Armed);
+
+        // The active capture ends; the snapshot is dropped rather than kept at the old size.
+        ASSERT_TRUE(SetDisplaySize(1024, 768));
+        EXPECT_TRUE(WaitUntil([&] { return app_.state == Idle; }, 3000));
+        EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+        EXPECT_EQ(app_.snapshot.bitmap, nullptr);
+        EXPECT_TRUE(balloons.empty());
+
+        // The next capture tries again, and says why it starts none.
+        app_.StartCapture();
+        EXPECT_EQ(app_.state, Idle);
+        EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+        EXPECT_EQ(balloons, std::vector<std::string>{"Fenrik: Für den Bildschirm reicht der Speicher nicht."});
+    }
+    app_.StartCapture();
+    EXPECT_EQ(app_.state, Armed);
+    EXPECT_TRUE(CoversScreen(app_.captureWindow));
+    EXPECT_TRUE(app_.snapshot.Holds(RECT{0, 0, 1024, 768}));
+    EXPECT_EQ(balloons.size(), 1u);
+    app_.CancelCapture();
+    notifyHook = nullptr;
 }
 
 }  // namespace

@@ -14,42 +14,48 @@
 #include "tests/support/clipboard_access.h"
 #include "tests/support/images.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
-struct RowCase {
-    int width;
-    size_t rowLength;
-};
-const RowCase kRowCases[] = {{1, 4}, {4, 12}, {5, 16}, {100, 300}, {101, 304}};
+// The CF_DIB block made from the rows of a lock of the whole bitmap in `format`, and the lock's row length.
+std::vector<uint8_t> BlockFromLock(Gdiplus::Bitmap* bitmap, Gdiplus::PixelFormat format, size_t* stride = nullptr) {
+    const Gdiplus::Rect area(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()));
+    Gdiplus::BitmapData rows;
+    if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, format, &rows) != Gdiplus::Ok) return {};
+    if (stride) *stride = static_cast<size_t>(std::abs(rows.Stride));
+    std::vector<uint8_t> block(DibBlockSize(rows), 0);
+    WriteDibBlock(block.data(), rows);
+    bitmap->UnlockBits(&rows);
+    return block;
+}
 
-TEST(DibLayoutTest, RowsAreAsLongAsTheLocksAndTheBlockHoldsNothingMore) {
-    for (const RowCase& row : kRowCases) {
-        SCOPED_TRACE(row.width);
-        Gdiplus::Bitmap* bitmap = MakeBitmap(row.width, 3, PatternColor);
-        const Gdiplus::Rect area(0, 0, row.width, 3);
-        Gdiplus::BitmapData rows;
-        ASSERT_EQ(bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &rows), Gdiplus::Ok);
-        EXPECT_EQ(static_cast<size_t>(std::abs(rows.Stride)), row.rowLength);
-        EXPECT_EQ(DibBlockSize(rows), 40 + row.rowLength * 3);
-        if (row.width == 5) {
-            EXPECT_EQ(DibBlockSize(rows), 88u);
-        }
-        bitmap->UnlockBits(&rows);
+TEST(DibLayoutTest, RowsAsLongAsTheLocksAndThirtyTwoBitRowsGiveTheBlockOfTwentyFourBitRows) {
+    const struct {
+        int width;
+        size_t rowLength, blockSize;  // three rows after the 40-byte header
+    } cases[] = {{1, 4, 52}, {4, 12, 76}, {5, 16, 88}, {100, 300, 940}, {101, 304, 952}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Gdiplus::Bitmap* bitmap = MakeBitmap(c.width, 3, PatternColor);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(DibRowLength(c.width), c.rowLength);
+        size_t lockedRowLength = 0;
+        const std::vector<uint8_t> packed = BlockFromLock(bitmap, PixelFormat24bppRGB, &lockedRowLength);
+        EXPECT_EQ(lockedRowLength, c.rowLength);
+        EXPECT_EQ(packed.size(), c.blockSize);
+        EXPECT_EQ(BlockFromLock(bitmap, PixelFormat32bppRGB), packed);
         delete bitmap;
     }
 }
 
 TEST(DibLayoutTest, BlockHasTheHeaderThenBottomUpRowsOfBlueGreenRed) {
     Gdiplus::Bitmap* bitmap = MakeBitmap(5, 3, PatternColor);
-    const Gdiplus::Rect area(0, 0, 5, 3);
-    Gdiplus::BitmapData rows;
-    ASSERT_EQ(bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &rows), Gdiplus::Ok);
-    std::vector<uint8_t> block(DibBlockSize(rows), 0);
-    WriteDibBlock(block.data(), rows);
-    bitmap->UnlockBits(&rows);
+    const std::vector<uint8_t> block = BlockFromLock(bitmap, PixelFormat24bppRGB);
     delete bitmap;
+    ASSERT_EQ(block.size(), 88u);
 
     const uint8_t header[40] = {40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0};
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 40), std::vector<uint8_t>(header, header + 40));
@@ -85,6 +91,7 @@ protected:
         EXPECT_EQ(tempJpegCounter, 0);
     }
 
+    SettingsGuard settings_;
     TestTempDirectory temp_;
     FixedSelection selection_;
     HWND window_ = nullptr;
@@ -314,8 +321,7 @@ TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOne
 
 TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFile) {
     const std::string longFolder = "C:\\" + std::string(240, 'x');
-    SetEnvironmentVariableA("TMP", longFolder.c_str());
-    SetEnvironmentVariableA("TEMP", longFolder.c_str());
+    const TemporaryFolderOverride temp(longFolder);
     selection_.CopyToClipboard(window_);
     EXPECT_EQ(tempJpegCounter, 0);
     Pixels dib;

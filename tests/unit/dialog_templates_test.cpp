@@ -165,7 +165,7 @@ const ExpectedDialog kSettings = {
         {0, "msctls_updown32", IDC_PEN_WIDTH_SPIN, "Spin1", 0, 0x50000036, 101, 7, 11, 14},
         {kStatic, nullptr, kNoId, "Strichfarbe: ", 0, 0x50020000, 7, 32, 44, 8},
         {kButton, nullptr, IDC_PEN_COLOR, "", 0, 0x5001000B, 60, 29, 40, 14},
-        {kStatic, nullptr, kNoId, "&Tastaturk\xFCrzel: ", 0, 0x50020000, 7, 55, 46, 8},
+        {kStatic, nullptr, kNoId, "&Tastaturk\xFCrzel: ", 0, 0x50020000, 7, 55, 52, 8},
         {0, "msctls_hotkey32", IDC_HOTKEY, "HotKey1", 0, 0x50810000, 60, 52, 80, 14},
         {kButton, nullptr, IDC_INCLUDE_URL,
          "&URL einschlie\xDF"

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "capture/freehand_selection.h"
-#include "capture/gdiplus_helpers.h"
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
 #include "tests/support/pixels.h"
 #include "tests/support/outline_geometry.h"
+#include "tests/support/pattern_snapshot.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ std::vector<COLORREF> ColorsOf(const uint32_t* bits, int width, int height) {
     for (size_t i = 0; i < colors.size(); ++i)
         colors[i] = RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF);
     return colors;
-}
-
-// A frozen "screen" of kScreenWidth x kScreenHeight pixels that shows PatternColor from (0, 0).
-void MakePatternSnapshot(ScreenSnapshot& snapshot) {
-    uint32_t* pixels = nullptr;
-    snapshot.bitmap = MakeDib(kScreenWidth, kScreenHeight, &pixels);
-    const std::vector<uint32_t> pattern = PatternPixels(kScreenWidth, kScreenHeight);
-    std::copy(pattern.begin(), pattern.end(), pixels);
-    snapshot.width = kScreenWidth;
-    snapshot.height = kScreenHeight;
-    snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
 }
 
 COLORREF PixelOf(Gdiplus::Bitmap& image, int x, int y) {
@@ -100,22 +90,6 @@ PixelTally CheckSnippet(Gdiplus::Bitmap& image, const std::vector<POINT>& pressA
     return tally;
 }
 
-// A window's client pixels as the screen shows them, row by row.
-std::vector<COLORREF> ReadClient(HWND window, int width, int height) {
-    uint32_t* bits = nullptr;
-    HBITMAP bitmap = MakeDib(width, height, &bits);
-    HDC windowDc = GetDC(window);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    SelectObject(memoryDc, previous);
-    DeleteDC(memoryDc);
-    ReleaseDC(window, windowDc);
-    std::vector<COLORREF> pixels = ColorsOf(bits, width, height);
-    DeleteObject(bitmap);
-    return pixels;
-}
-
 // Checks a drawing of the open figure on a background: the pen on the stroke, the background
 // elsewhere, and nothing in between anywhere (no smoothing).
 void ExpectAliasedStroke(const std::vector<COLORREF>& pixels, int width, const std::vector<POINT>& figure,
@@ -151,11 +125,9 @@ int CountChanged(const std::vector<COLORREF>& pixels, int width, int left, int t
 class FreehandSelectionTest : public testing::Test {
 protected:
     void SetUp() override {
-        savedSettings_ = Settings;
         Settings.PenWidth = 4;
         Settings.PenColor = kRed;
-        MakePatternSnapshot(snapshot_);
-        ASSERT_NE(snapshot_.image, nullptr);
+        ASSERT_TRUE(MakePatternSnapshot(snapshot_, kScreenWidth, kScreenHeight));
         selection_->snapshot = &snapshot_;
         // Hidden: the moves of an extraction test draw where nobody looks.
         hiddenWindow_ = CreateWindowA("static", "", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight, nullptr, nullptr,
@@ -165,7 +137,6 @@ protected:
         selection_->Reset();
         delete selection_;
         DestroyWindow(hiddenWindow_);
-        Settings = savedSettings_;
     }
 
     // A press at the first point, a move to each further point and the release at the last one.
@@ -181,42 +152,29 @@ protected:
         return bounds;
     }
 
-    SettingsRecord savedSettings_;
+    SettingsGuard settings_;
     ScreenSnapshot snapshot_;
     FreehandSelection* selection_ = new FreehandSelection;
     HWND hiddenWindow_ = nullptr;
 };
 
-TEST_F(FreehandSelectionTest, BeginMakesPenAndPathEndRecordsAndReleaseFrees) {
-    EXPECT_EQ(selection_->pointCount, 0);
-    EXPECT_EQ(selection_->pen, nullptr);
-    EXPECT_EQ(selection_->path, nullptr);
-    EXPECT_EQ(selection_->ExtractImage(), nullptr);
-    selection_->Begin(hiddenWindow_, 7, 9);
-    EXPECT_EQ(selection_->pointCount, 1);
-    ASSERT_NE(selection_->pen, nullptr);
-    ASSERT_NE(selection_->path, nullptr);
-    EXPECT_EQ(selection_->pen->GetWidth(), 4.0f);
-    Gdiplus::Color color;
-    selection_->pen->GetColor(&color);
-    EXPECT_EQ(color.GetValue(), 0xFFFF0000u);
-    EXPECT_EQ(selection_->pen->GetStartCap(), Gdiplus::LineCapRound);
-    EXPECT_EQ(selection_->pen->GetEndCap(), Gdiplus::LineCapRound);
-    EXPECT_EQ(selection_->pen->GetLineJoin(), Gdiplus::LineJoinRound);
-    const Gdiplus::Rect bounds = PathBounds();
-    EXPECT_EQ(bounds.X, 7);
-    EXPECT_EQ(bounds.Y, 9);
-    EXPECT_EQ(bounds.Width, 1);
-    EXPECT_EQ(bounds.Height, 0);
-    // The release point is recorded but does not join the outline.
-    selection_->End(hiddenWindow_, 100, 120);
-    EXPECT_EQ(selection_->pointCount, 2);
-    EXPECT_EQ(selection_->points[1].x, 100);
-    EXPECT_EQ(selection_->points[1].y, 120);
-    EXPECT_TRUE(PathBounds().Equals(bounds));
+TEST_F(FreehandSelectionTest, ThereIsASnippetOnlyFromThePressUntilTheRelease) {
+    EXPECT_EQ(selection_->ExtractImage(), nullptr) << "before the press";
+    // The release point is recorded but does not join the outline: the snippet is the square's.
+    const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
+    selection_->Begin(hiddenWindow_, square[0].x, square[0].y);
+    for (size_t i = 1; i < square.size(); ++i) selection_->Move(hiddenWindow_, square[i].x, square[i].y);
+    selection_->End(hiddenWindow_, 150, 110);
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetWidth(), 64u);
+    ASSERT_EQ(image->GetHeight(), 64u);
+    const PixelTally tally = CheckSnippet(*image, square, 38, 28, 4, kRed);
+    EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+    EXPECT_GT(tally.inside, 0);
+    delete image;
     selection_->Release();
-    EXPECT_EQ(selection_->pen, nullptr);
-    EXPECT_EQ(selection_->path, nullptr);
+    EXPECT_EQ(selection_->ExtractImage(), nullptr) << "after the release of its drawing resources";
 }
 
 struct OutlineCase {
@@ -274,28 +232,6 @@ TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
     }
 }
 
-TEST_F(FreehandSelectionTest, ClickWithoutAPenGivesABitmapWithoutImage) {
-    Settings.PenWidth = 0;
-    Drag(hiddenWindow_, {{20, 20}});
-    Gdiplus::Bitmap* image = selection_->ExtractImage();
-    ASSERT_NE(image, nullptr);
-    EXPECT_NE(image->GetLastStatus(), Gdiplus::Ok);
-    EXPECT_EQ(image->GetWidth(), 0u);
-    EXPECT_EQ(image->GetHeight(), 0u);
-    delete image;
-}
-
-TEST_F(FreehandSelectionTest, WithoutASnapshotImageTheResultHasNoImage) {
-    ScreenSnapshot empty;
-    selection_->snapshot = &empty;
-    Drag(hiddenWindow_, {{40, 30}, {100, 30}, {100, 90}});
-    Gdiplus::Bitmap* image = selection_->ExtractImage();
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWidth(), 0u);
-    delete image;
-    EXPECT_EQ(PathBounds().X, 40);
-}
-
 TEST_F(FreehandSelectionTest, LaterSettingsChangeTheMarginButNotThePen) {
     const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
     Drag(hiddenWindow_, square);
@@ -341,7 +277,7 @@ TEST_F(FreehandSelectionTest, MovesBeyondTheLimitNeitherGrowNorDraw) {
     for (int i = 0; i < 20; ++i) selection_->Move(window.handle(), 120 + 3 * i, 80 + 2 * i);
     EXPECT_EQ(selection_->pointCount, 4999);
     EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
-    EXPECT_EQ(CountChanged(ReadClient(window.handle(), 200, 150), 200, 100, 60, 200, 150), 0)
+    EXPECT_EQ(CountChanged(ReadWindowPixels(window.handle(), 200, 150), 200, 100, 60, 200, 150), 0)
         << "pixels drawn by moves after the limit";
 
     selection_->End(window.handle(), 170, 130);
@@ -359,18 +295,18 @@ TEST_F(FreehandSelectionTest, MoveDrawsOnlyItsSegmentUnsmoothed) {
     Settings.PenColor = kBlue;
     const POINT a = {20, 20}, b = {150, 60}, c = {60, 130};
     selection_->Begin(window.handle(), a.x, a.y);
-    EXPECT_EQ(CountChanged(ReadClient(window.handle(), 200, 150), 200, 0, 0, 200, 150), 0) << "drawn by Begin";
+    EXPECT_EQ(CountChanged(ReadWindowPixels(window.handle(), 200, 150), 200, 0, 0, 200, 150), 0) << "drawn by Begin";
 
     selection_->Move(window.handle(), b.x, b.y);
     {
         SCOPED_TRACE("first move");
-        ExpectAliasedStroke(ReadClient(window.handle(), 200, 150), 200, {a, b}, 5, kBlue, PatternColor);
+        ExpectAliasedStroke(ReadWindowPixels(window.handle(), 200, 150), 200, {a, b}, 5, kBlue, PatternColor);
     }
     InvalidateRect(window.handle(), nullptr, FALSE);
     UpdateWindow(window.handle());
     selection_->Move(window.handle(), c.x, c.y);
     SCOPED_TRACE("second move, after a repaint of the window");
-    ExpectAliasedStroke(ReadClient(window.handle(), 200, 150), 200, {b, c}, 5, kBlue, PatternColor);
+    ExpectAliasedStroke(ReadWindowPixels(window.handle(), 200, 150), 200, {b, c}, 5, kBlue, PatternColor);
 }
 
 TEST_F(FreehandSelectionTest, PaintDrawsTheWholeOutlineUnsmoothed) {

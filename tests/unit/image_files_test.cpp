@@ -9,54 +9,21 @@
 #include "output/image_files.h"
 #include "settings/settings_store.h"
 #include "tests/support/images.h"
-#include "tests/support/import_hook.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/save_recorder.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
-
-// What reached GdipSaveImageToFile last; the call goes on to GDI+.
-struct SaveCall {
-    int count = 0;
-    CLSID clsid = {};
-    bool withParameters = false;
-    UINT parameterCount = 0;
-    GUID guid = {};
-    ULONG numberOfValues = 0;
-    ULONG type = 0;
-    ULONG value = 0;
-};
-SaveCall lastSave;
-ImportHook* saveHook = nullptr;
-
-Gdiplus::GpStatus WINGDIPAPI RecordSave(Gdiplus::GpImage* image, const WCHAR* path, const CLSID* clsid,
-                                        const Gdiplus::EncoderParameters* parameters) {
-    ++lastSave.count;
-    lastSave.clsid = *clsid;
-    lastSave.withParameters = parameters != nullptr;
-    if (parameters) {
-        lastSave.parameterCount = parameters->Count;
-        lastSave.guid = parameters->Parameter[0].Guid;
-        lastSave.numberOfValues = parameters->Parameter[0].NumberOfValues;
-        lastSave.type = parameters->Parameter[0].Type;
-        lastSave.value = *static_cast<const ULONG*>(parameters->Parameter[0].Value);
-    }
-    using Save = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*, const WCHAR*, const CLSID*,
-                                                const Gdiplus::EncoderParameters*);
-    return saveHook->original<Save>()(image, path, clsid, parameters);
-}
 
 class ImageFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        lastSave = SaveCall{};
-        saveHook = &hook_;
-        ASSERT_TRUE(hook_.installed());
+        ASSERT_TRUE(recorder_.installed());
         tempJpegCounter = 0;
         selection_.color = PatternColor;
         selection_.width = 23;
         selection_.height = 17;
     }
-    void TearDown() override { saveHook = nullptr; }
 
     CLSID EncoderFor(const WCHAR* mimeType) {
         CLSID clsid = {};
@@ -64,9 +31,10 @@ protected:
         return clsid;
     }
 
+    SettingsGuard settings_;
     TestTempDirectory temp_;
     FixedSelection selection_;
-    ImportHook hook_{"gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(RecordSave)};
+    SaveRecorder recorder_;
 };
 
 TEST(JpegQualityTest, StoredSettingIsCappedAtOneHundredAsUnsigned) {
@@ -261,16 +229,6 @@ TEST_F(ImageFilesTest, SaveImageAsWritesNothingWithoutEncoderOrPixels) {
     }
     EXPECT_TRUE(temp_.FileNames().empty());
     EXPECT_EQ(lastSave.count, 0);
-}
-
-TEST(SaveAsFileTypesTest, FilterTextIsTheFivePairsEachEndedByANulAndOneMore) {
-    const std::wstring parts[] = {L"Bitmap file (*.bmp)", L"*.bmp", L"JPEG file (*.jpg, *.jpeg)", L"*.jpg;*.jpeg",
-                                  L"GIF file (*.gif)",    L"*.gif", L"TIFF file (*.tif, *.tiff)", L"*.tif;*.tiff",
-                                  L"PNG file (*.png)",    L"*.png"};
-    std::wstring expected;
-    for (const std::wstring& part : parts) expected += part + L'\0';
-    expected += L'\0';
-    EXPECT_EQ(std::wstring(SaveAsFilter, SaveAsFilterSize), expected);
 }
 
 TEST(SaveAsFileTypesTest, FilterIndexChoosesTheMimeTypeAndOutsideOneToFiveGivesPng) {

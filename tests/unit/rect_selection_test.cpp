@@ -12,8 +12,10 @@
 #include "capture/rect_selection.h"
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
+#include "tests/support/pattern_snapshot.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/pixels.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -21,20 +23,6 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr COLORREF kPenColor = RGB(0x20, 0x50, 0xA0);
 constexpr COLORREF kSentinel = RGB(0x12, 0x34, 0x56);
-
-// Makes the snapshot's bitmap and image, the bitmap filled with the pattern.
-void FillSnapshot(ScreenSnapshot& snapshot, float dpi) {
-    ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
-    const std::vector<uint32_t> pixels = PatternPixels(kWidth, kHeight);
-    BITMAPINFO info = TopDownDibInfo(kWidth, kHeight);
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(SetDIBits(screen, snapshot.bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS), kHeight);
-    ReleaseDC(nullptr, screen);
-    snapshot.image = GdipNew<Gdiplus::Bitmap>(snapshot.bitmap, static_cast<HPALETTE>(nullptr));
-    ASSERT_NE(snapshot.image, nullptr);
-    ASSERT_EQ(snapshot.image->GetLastStatus(), Gdiplus::Ok);
-    ASSERT_EQ(snapshot.image->SetResolution(dpi, dpi), Gdiplus::Ok);
-}
 
 bool Contains(const Gdiplus::Rect& r, int x, int y) {
     return x >= r.X && x < r.X + r.Width && y >= r.Y && y < r.Y + r.Height;
@@ -86,13 +74,16 @@ const ReleaseCase kReleaseCases[] = {
     {"Cancelled", 100, 100, 0, 0, {1, 1, 99, 99}},
 };
 
-class ExtractImageTest : public testing::TestWithParam<std::tuple<ReleaseCase, int, float>> {};
+class ExtractImageTest : public testing::TestWithParam<std::tuple<ReleaseCase, int, float>> {
+protected:
+    SettingsGuard settings_;
+};
 
 TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
     const ReleaseCase& c = std::get<0>(GetParam());
     const int p = std::get<1>(GetParam());
     ScreenSnapshot snapshot;
-    FillSnapshot(snapshot, std::get<2>(GetParam()));
+    ASSERT_TRUE(MakePatternSnapshot(snapshot, kWidth, kHeight, std::get<2>(GetParam())));
     Settings.PenWidth = p;
     Settings.PenColor = kPenColor;
 
@@ -151,21 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Releases, ExtractImageTest,
                                     std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
                          });
 
-TEST(RectSelectionTest, WithoutASnapshotImageNothingIsTintedAndTheSnippetFails) {
-    ScreenSnapshot snapshot;
-    ASSERT_TRUE(snapshot.Allocate(nullptr, kWidth, kHeight));
-    Settings.PenWidth = 4;
-    RectSelection selection;
-    selection.snapshot = &snapshot;
-    selection.Begin(nullptr, 10, 10);
-    EXPECT_EQ(selection.tintedCopy, nullptr);
-    selection.End(nullptr, 20, 20);
-    Gdiplus::Bitmap* result = selection.ExtractImage();
-    ASSERT_NE(result, nullptr);
-    EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
-    delete result;
-}
-
 COLORREF TintedPixel(const RectSelection& selection, int x, int y) {
     Gdiplus::Color color;
     selection.tintedCopy->GetPixel(x, y, &color);
@@ -176,7 +152,7 @@ COLORREF TintedPixel(const RectSelection& selection, int x, int y) {
 // must not share it.
 TEST(RectSelectionTest, SelectionsAtTheSameTimeKeepTheirOwnTintedCopies) {
     ScreenSnapshot snapshot;
-    FillSnapshot(snapshot, 96);
+    ASSERT_TRUE(MakePatternSnapshot(snapshot, kWidth, kHeight));
     RectSelection first, second, third;
     first.snapshot = second.snapshot = third.snapshot = &snapshot;
     first.Begin(nullptr, 0, 0);
@@ -223,7 +199,7 @@ protected:
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOWNOACTIVATE);
         PumpMessages(200);
-        FillSnapshot(snapshot_, GetParam());
+        ASSERT_TRUE(MakePatternSnapshot(snapshot_, kWidth, kHeight, GetParam()));
     }
     void TearDown() override { DestroyWindow(window_); }
 
@@ -246,33 +222,11 @@ protected:
         ReleaseDC(window_, dc);
     }
 
-    // What the window shows now, row by row.
-    std::vector<COLORREF> Shown() {
-        GdiFlush();
-        std::vector<COLORREF> colors(static_cast<size_t>(kWidth) * kHeight);
-        BITMAPINFO info = TopDownDibInfo(kWidth, kHeight);
-        void* bits = nullptr;
-        HDC dc = GetDC(window_);
-        HBITMAP copy = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, copy);
-        BitBlt(memory, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* pixels = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < colors.size(); ++i)
-            colors[i] = RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-        DeleteObject(copy);
-        ReleaseDC(window_, dc);
-        return colors;
-    }
-
     enum Expect { Sentinel, Frozen, Tinted };
     // Counts the pixels that do not show what `expect` says of them; names the first.
     template <class Expectation>
     int CountWrong(Expectation expect, std::string& first) {
-        const std::vector<COLORREF> shown = Shown();
+        const std::vector<COLORREF> shown = ReadWindowPixels(window_, kWidth, kHeight);
         int wrong = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {

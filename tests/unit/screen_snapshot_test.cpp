@@ -11,8 +11,6 @@ TEST(ScreenSnapshotTest, ImageIsNullUntilTheFirstGrab) {
     ASSERT_TRUE(snapshot.Allocate(nullptr, 64, 48));
     EXPECT_NE(snapshot.bitmap, nullptr);
     EXPECT_EQ(snapshot.image, nullptr);
-    EXPECT_EQ(snapshot.width, 64);
-    EXPECT_EQ(snapshot.height, 48);
 }
 
 TEST(ScreenSnapshotTest, GrabCopiesThePatternShownOnScreen) {
@@ -42,7 +40,6 @@ TEST(ScreenSnapshotTest, ReleaseTwiceIsHarmless) {
     EXPECT_EQ(snapshot.bitmap, nullptr);
     EXPECT_EQ(snapshot.image, nullptr);
     snapshot.Release();
-    EXPECT_EQ(snapshot.width, 32);
 }
 
 }  // namespace

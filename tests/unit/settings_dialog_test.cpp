@@ -18,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/pixels.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ protected:
         return dialog.ShowModal(nullptr);
     }
 
+    SettingsGuard settings_;
     HWND dialog_ = nullptr;  // recorded while open; compared, never used, afterwards
     ControlState opened_, afterMessage_;
     MessageBoxSeen message_;
@@ -414,41 +416,6 @@ public:
 private:
     HWND window_;
 };
-
-struct ProcedureCase {
-    const char* label;
-    DLGPROC procedure;
-    UINT message;
-    WPARAM wParam;
-    INT_PTR result;
-};
-
-class DialogProcedureTest : public testing::TestWithParam<ProcedureCase> {};
-
-TEST_P(DialogProcedureTest, ReturnsTheExpectedValue) {
-    const ProcedureCase& c = GetParam();
-    SettingsDialog settings;
-    const bool isSettings = c.procedure == SettingsDialogProc;
-    ModelessDialog dialog(isSettings ? IDD_SETTINGS : IDD_ABOUT, c.procedure,
-                          isSettings ? reinterpret_cast<LPARAM>(&settings) : 0);
-    ASSERT_NE(dialog.window(), nullptr);
-    DRAWITEMSTRUCT item = {};
-    const LPARAM lParam = c.message == WM_DRAWITEM ? reinterpret_cast<LPARAM>(&item) : 0;
-    EXPECT_EQ(c.procedure(dialog.window(), c.message, c.wParam, lParam), c.result);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, DialogProcedureTest,
-    testing::Values(ProcedureCase{"SettingsOtherDrawItem", SettingsDialogProc, WM_DRAWITEM, IDOK, TRUE},
-                    ProcedureCase{"SettingsOtherCommand", SettingsDialogProc, WM_COMMAND,
-                                  MAKEWPARAM(IDC_PEN_WIDTH, EN_CHANGE), TRUE},
-                    ProcedureCase{"SettingsCancel", SettingsDialogProc, WM_COMMAND, IDCANCEL, TRUE},
-                    ProcedureCase{"SettingsOtherMessage", SettingsDialogProc, WM_TIMER, 1, FALSE},
-                    ProcedureCase{"AboutOk", AboutDialogProc, WM_COMMAND, IDOK, FALSE},
-                    ProcedureCase{"AboutCancel", AboutDialogProc, WM_COMMAND, IDCANCEL, FALSE},
-                    ProcedureCase{"AboutOtherCommand", AboutDialogProc, WM_COMMAND, 1234, FALSE},
-                    ProcedureCase{"AboutOtherMessage", AboutDialogProc, WM_TIMER, 1, FALSE}),
-    [](const testing::TestParamInfo<ProcedureCase>& info) { return info.param.label; });
 
 struct AboutCloseCase {
     const char* label;

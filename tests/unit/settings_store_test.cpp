@@ -5,6 +5,7 @@
 
 #include "settings/settings_store.h"
 #include "tests/support/registry.h"
+#include "tests/support/settings_guard.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override { DeleteSettingsKey(); }
     void TearDown() override { DeleteSettingsKey(); }
+    SettingsGuard settings_;
 };
 
 TEST_F(SettingsStoreTest, AbsentKeyLoadsDefaultsAndCreatesAnEmptyKey) {

@@ -8,6 +8,7 @@
 #include "output/source_address.h"
 #include "tests/support/address_window_process.h"
 #include "tests/support/images.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -167,9 +168,7 @@ TEST_F(WindowTreeTest, NoTargetOrADestroyedOneGivesNoAddress) {
 }
 
 TEST(SourceAddressTest, LooksLikeAddress) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    const std::string directory = temp;
+    const std::string directory = TemporaryFolder();
     const std::string file = directory + "FenrikAddressTest.txt";
     HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
