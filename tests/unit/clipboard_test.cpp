@@ -174,7 +174,8 @@ TEST_F(ClipboardTest, AClipboardHeldByAnotherProgramIsWaitedForBrieflyAndOtherwi
     }
 }
 
-// The publishing calls as the copy makes them, passed on to the system unless `refuse` is set.
+// The publishing calls as the copy makes them, and its queries to other windows (the address
+// search), passed on to the system unless `refuse` is set.
 struct PublishLog {
     std::vector<std::string> calls;
     std::string jpegPath;  // whether this file exists when "HTML Format" goes out is logged
@@ -182,8 +183,24 @@ struct PublishLog {
     std::vector<HANDLE> refused;
 };
 PublishLog* publishLog = nullptr;
+ImportHook* openHook = nullptr;
 ImportHook* emptyHook = nullptr;
 ImportHook* setDataHook = nullptr;
+ImportHook* queryHook = nullptr;
+
+BOOL WINAPI LogOpenClipboard(HWND owner) {
+    if (publishLog) publishLog->calls.push_back("OpenClipboard");
+    return openHook->original<BOOL(WINAPI*)(HWND)>()(owner);
+}
+
+LRESULT WINAPI LogQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                        PDWORD_PTR result) {
+    // Consecutive queries count as one step of the copy.
+    if (publishLog && (publishLog->calls.empty() || publishLog->calls.back() != "address query"))
+        publishLog->calls.push_back("address query");
+    using Query = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+    return queryHook->original<Query>()(window, message, wParam, lParam, flags, timeout, result);
+}
 
 BOOL WINAPI LogEmptyClipboard() {
     if (publishLog) publishLog->calls.push_back("EmptyClipboard");
@@ -206,11 +223,14 @@ HANDLE WINAPI LogSetClipboardData(UINT format, HANDLE data) {
 class PublishOrderTest : public ClipboardTest {
 protected:
     void SetUp() override {
+        openHook = &openHook_;
         emptyHook = &emptyHook_;
         setDataHook = &setDataHook_;
+        queryHook = &queryHook_;
         ClipboardTest::SetUp();
         publishLog = &log_;
-        ASSERT_TRUE(emptyHook_.installed() && setDataHook_.installed());
+        ASSERT_TRUE(openHook_.installed() && emptyHook_.installed() && setDataHook_.installed() &&
+                    queryHook_.installed());
         log_.jpegPath = temp_.path() + "Fenrik0001.jpg";
         Settings.IfIncludeURL = 1;
     }
@@ -220,13 +240,25 @@ protected:
     }
 
     PublishLog log_;
+    ImportHook openHook_{"user32.dll", "OpenClipboard", reinterpret_cast<void*>(LogOpenClipboard)};
+    ImportHook queryHook_{"user32.dll", "SendMessageTimeoutW", reinterpret_cast<void*>(LogQuery)};
     ImportHook emptyHook_{"user32.dll", "EmptyClipboard", reinterpret_cast<void*>(LogEmptyClipboard)};
     ImportHook setDataHook_{"user32.dll", "SetClipboardData", reinterpret_cast<void*>(LogSetClipboardData)};
 };
 
-TEST_F(PublishOrderTest, TheFileIsWrittenBeforeTheHtmlThatNamesItAndTheClipboardIsEmptiedFirst) {
+TEST_F(PublishOrderTest, TheAddressIsFoundAndTheFileWrittenBeforeTheClipboardIsTakenAndEmptied) {
+    // The snip lies over a window whose tree holds an address field.
+    HWND top = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND edit = CreateWindowExA(0, "edit", "http://example.com/", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, top, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    selection_.targetWindow = edit;
     EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
-    EXPECT_EQ(log_.calls, (std::vector<std::string>{"EmptyClipboard", "HTML Format (file)", "CF_BITMAP", "CF_DIB"}));
+    EXPECT_EQ(log_.calls, (std::vector<std::string>{"address query", "OpenClipboard", "EmptyClipboard",
+                                                    "HTML Format (file)", "CF_BITMAP", "CF_DIB"}));
+    publishLog = nullptr;
+    EXPECT_NE(ClipboardHtml().find("<a href=\"http://example.com/\">"), std::string::npos) << ClipboardHtml();
+    DestroyWindow(top);
 }
 
 TEST_F(PublishOrderTest, HandlesTheClipboardRefusesAreFreedAndTheCopyCountsAsNotPublished) {
@@ -269,11 +301,13 @@ TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
             ASSERT_NE(stale, INVALID_HANDLE_VALUE);
         }
         EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
+        const std::vector<std::string> calls = log_.calls;  // before the reads below open the clipboard
         Pixels dib;
         ASSERT_TRUE(ReadClipboardDib(dib));
         EXPECT_EQ(CountMismatches(dib, 30, 20, RedOverBlue), 0);
         if (c.html) {
-            EXPECT_EQ(log_.calls[1], "HTML Format (file)");
+            ASSERT_GE(calls.size(), 3u);
+            EXPECT_EQ(calls[2], "HTML Format (file)");
             const std::string html = ClipboardHtml();
             EXPECT_NE(html.find("Fenrik0001.jpg\">"), std::string::npos) << html;
             // The picture itself, the right way up (JPEG colours are close, not exact).
@@ -285,7 +319,7 @@ TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
             EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
             EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
         } else {
-            EXPECT_EQ(log_.calls, (std::vector<std::string>{"EmptyClipboard", "CF_BITMAP", "CF_DIB"}));
+            EXPECT_EQ(calls, (std::vector<std::string>{"OpenClipboard", "EmptyClipboard", "CF_BITMAP", "CF_DIB"}));
             EXPECT_EQ(ClipboardHtml(), "");
         }
         if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
