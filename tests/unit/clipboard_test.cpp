@@ -353,14 +353,16 @@ TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOne
     EXPECT_EQ(dib.width, 27);
 }
 
-TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFile) {
+TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFileAndTheHtmlThatWouldNameIt) {
     const std::string longFolder = "C:\\" + std::string(240, 'x');
     const TemporaryFolderOverride temp(longFolder);
-    selection_.CopyToClipboard(window_);
+    Settings.IfIncludeURL = 1;
+    EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
     EXPECT_EQ(tempJpegCounter, 0);
     Pixels dib;
     ASSERT_TRUE(ReadClipboardDib(dib));
     EXPECT_EQ(CountMismatches(dib, 5, 3, PatternColor), 0);
+    EXPECT_EQ(ClipboardHtml(), "") << "no file:/// URL with an empty path";
 }
 
 }  // namespace
