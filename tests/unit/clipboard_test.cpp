@@ -136,7 +136,8 @@ TEST_F(ClipboardTest, SnippetWithoutPixelsLeavesClipboardFilesAndCounterAlone) {
         SCOPED_TRACE(kind);
         selection_.kind = kind;
         selection_.extractCount = 0;
-        selection_.CopyToClipboard(window_);
+        // Nothing to publish is no failure: the user is not told of a busy clipboard.
+        EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::NoSnippet);
         EXPECT_EQ(selection_.extractCount, 1);
         ExpectNothingChanged();
     }
