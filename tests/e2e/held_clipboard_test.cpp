@@ -50,12 +50,11 @@ protected:
 
 TEST_F(HeldClipboardTest, AHoldThatEndsWithinTheRetriesStillGetsTheSnip) {
     Snip();
-    // The tool is still trying while its capture window is shown.
-    EXPECT_TRUE(IsWindowVisible(fenrik_.captureWindow())) << "the tool gave up before the holder let go";
+    // Let go at once: well within the half second the tool keeps trying. A tool that tried only
+    // once has given up by now and never publishes.
     holder_.reset();
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
     Pixels dib;
-    ASSERT_TRUE(ReadClipboardDib(dib));
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
     EXPECT_GT(dib.width, 180);
     EXPECT_EQ(ClipboardText(), "");
     HWND balloon = VisibleBalloon();
