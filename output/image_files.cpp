@@ -34,6 +34,9 @@ bool ToWide(const char* text, WCHAR* buffer, int capacity) {
     return false;
 }
 
+// The file type, 0..4, of the save dialog's 1-based filter index; any index outside 1..5 gives the last.
+int FileTypeOf(DWORD filterIndex) { return filterIndex < 1 || filterIndex > 5 ? 4 : static_cast<int>(filterIndex - 1); }
+
 // The file name of a path: what follows its last separator.
 const wchar_t* FileNameOf(const wchar_t* path) {
     const wchar_t* name = path;
@@ -271,10 +274,7 @@ bool IndexByMedianCut(const Gdiplus::BitmapData& source, const Gdiplus::BitmapDa
 
 }  // namespace
 
-const char* MimeTypeForFilterIndex(DWORD filterIndex) {
-    if (filterIndex < 1 || filterIndex > 5) return SaveAsMimeTypes[4];
-    return SaveAsMimeTypes[filterIndex - 1];
-}
+const char* MimeTypeForFilterIndex(DWORD filterIndex) { return SaveAsMimeTypes[FileTypeOf(filterIndex)]; }
 
 const char* ChooseSaveFormat(wchar_t* path, int capacity, DWORD filterIndex) {
     static const struct {
@@ -286,15 +286,13 @@ const char* ChooseSaveFormat(wchar_t* path, int capacity, DWORD filterIndex) {
     for (const auto& type : known)
         if (extension && EqualsAsciiIgnoringCase(extension, type.extension)) return type.mimeType;
 
-    const char* mimeType = MimeTypeForFilterIndex(filterIndex);
-    int index = 0;
-    while (SaveAsMimeTypes[index] != mimeType) ++index;
+    const int type = FileTypeOf(filterIndex);
     const size_t length = std::wcslen(path);
     const bool endsInDot = length > 0 && path[length - 1] == L'.';
-    if (length + 1 + std::wcslen(SaveAsExtensions[index]) + 1 > static_cast<size_t>(capacity)) return nullptr;
+    if (length + 1 + std::wcslen(SaveAsExtensions[type]) + 1 > static_cast<size_t>(capacity)) return nullptr;
     if (!endsInDot) path[length] = L'.';
-    std::wcscpy(path + length + (endsInDot ? 0 : 1), SaveAsExtensions[index]);
-    return mimeType;
+    std::wcscpy(path + length + (endsInDot ? 0 : 1), SaveAsExtensions[type]);
+    return SaveAsMimeTypes[type];
 }
 
 int FindEncoderClsid(const WCHAR* mimeType, CLSID* clsid) {

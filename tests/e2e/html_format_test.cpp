@@ -62,7 +62,7 @@ protected:
 
     // Shows the page, starts the tool and snips a rectangle over the page's pattern, beside its address field.
     void SnipOverAPage() {
-        ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, 200, 150, 400, 300, "http://example.com/page"));
+        ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, 200, 150, 400, 300, L"http://example.com/page"));
         ASSERT_TRUE(fenrik_.Start());
         SnipAgain();
     }

@@ -29,9 +29,8 @@ COLORREF FramedPattern(int x, int y) {
 }
 constexpr ColorFunction ExpectedSnip = FramedPattern<kPatternX, kPatternY>;
 
-// At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
-// resolution, so its coordinates and pixels are the screen's own at both.
-class SnipTest : public testing::TestWithParam<DWORD> {
+// The tool started on a pattern, with the clipboard and the first temporary file cleared.
+class SnipFixture : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
@@ -42,13 +41,22 @@ protected:
         ASSERT_TRUE(fenrik_.Start());
     }
 
-    ScreenDpiSetting dpi_{GetParam()};  // for the tool, started after it
     PatternWindow pattern_{kPatternX, kPatternY, 200, 150};
     FenrikProcess fenrik_;
     std::string jpegPath_;
 };
 
-TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChosenType) {
+// At the resolution of a plain desk and of one scaled to 150 %: the program is aware of the
+// resolution, so its coordinates and pixels are the screen's own at both.
+class SnipTest : public SnipFixture, public testing::WithParamInterface<DWORD> {
+protected:
+    ScreenDpiSetting dpi_{GetParam()};  // for the tool, started after it (in SetUp)
+};
+
+// What the save command says and asks in the real dialog.
+class SaveAsTest : public SnipFixture {};
+
+TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheTypeOfItsName) {
     TapKey(VK_F11);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
     ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
@@ -64,29 +72,38 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheChos
     EXPECT_EQ(jpeg.width, kSnipWidth);
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
-    // "&Speichern als..." by its mnemonic; a Polish and Cyrillic name without an extension, typed as
-    // Unicode keys, with the fifth type (PNG) chosen: the file gets that type and its extension.
-    const std::wstring typedPath =
-        Widen(TemporaryFolder()) + L"\u017C\u00F3\u0142w-\u0441\u043D\u0438\u043C\u043E\u043A";
-    const std::wstring savedPath = typedPath + L".png";
-    DeleteFileW(savedPath.c_str());
-    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
-    TapKey('S');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
-    SetForegroundWindow(dialog);
-    Sleep(300);
-    TypeUnicodeText(typedPath);
-    TapKey('T', MOD_ALT);
-    for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
-    TapKey(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(savedPath); }));
-    EXPECT_FALSE(FileExists(typedPath));
-    EXPECT_EQ(FileStart(savedPath, 8), "\x89PNG\r\n\x1A\n");
-    EXPECT_EQ(CountMismatches(DecodeImageFile(savedPath), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
-    DeleteFileW(savedPath.c_str());
+    // "&Speichern als..." by its mnemonic, a Polish and Cyrillic name typed as Unicode keys, and the
+    // fifth type (PNG) chosen: a bare name gets that type and its extension; a typed known extension
+    // chooses the format itself.
+    const std::wstring name = Widen(TemporaryFolder()) + L"\u017C\u00F3\u0142w-\u0441\u043D\u0438\u043C\u043E\u043A";
+    const struct {
+        std::wstring typed, saved;
+        std::string signature;
+    } cases[] = {
+        {name, name + L".png", "\x89PNG\r\n\x1A\n"},
+        {name + L".BMP", name + L".BMP", "BM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.saved);
+        DeleteFileW(c.saved.c_str());
+        PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+        ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+        TapKey('S');
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
+        SetForegroundWindow(dialog);
+        Sleep(300);
+        TypeUnicodeText(c.typed);
+        TapKey('T', MOD_ALT);
+        for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
+        TapKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return FileExists(c.saved); }));
+        EXPECT_EQ(FileStart(c.saved, c.signature.size()), c.signature);
+        EXPECT_EQ(CountMismatches(DecodeImageFile(c.saved), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+        DeleteFileW(c.saved.c_str());
+    }
+    EXPECT_FALSE(FileExists(name)) << "nothing under the bare name";
 }
 
 // A tool that kept the first picture would snip the screen as it was before the change.
@@ -111,6 +128,111 @@ TEST_P(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
     EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
+}
+
+// The visible window of the process with a button of that identifier (a message box's Yes or OK).
+HWND BoxWithButton(HANDLE process, int id) {
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", nullptr))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == GetProcessId(process) && IsWindowVisible(window) && GetDlgItem(window, id)) return window;
+    }
+    return nullptr;
+}
+
+// The texts of a window's static controls, one after the other.
+std::wstring StaticTexts(HWND window) {
+    std::wstring texts;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[32] = {}, text[1024] = {};
+        GetClassNameW(child, className, 32);
+        DWORD_PTR copied = 0;
+        if (lstrcmpiW(className, L"Static") == 0)
+            SendMessageTimeoutW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                                &copied);
+        texts += text;
+    }
+    return texts;
+}
+
+TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    // A read-only file of a Cyrillic name, chosen in the real dialog and confirmed to be replaced.
+    const std::wstring path = Widen(TemporaryFolder()) + L"\u0444\u0430\u0439\u043B.png";
+    const std::string before = "kept as it was";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
+    CloseHandle(file);
+
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+    TapKey('S');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
+    SetForegroundWindow(dialog);
+    Sleep(300);
+    TypeUnicodeText(path);
+    TapKey(VK_RETURN);
+    HWND replace = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDYES)) != nullptr; }));
+    PostMessageA(GetDlgItem(replace, IDYES), BM_CLICK, 0, 0);
+
+    HWND failure = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        failure = BoxWithButton(fenrik_.process(), IDOK);
+        return failure && StaticTexts(failure).find(L"gespeichert") != std::wstring::npos;
+    }));
+    wchar_t caption[64] = {};
+    GetWindowTextW(failure, caption, 64);
+    EXPECT_STREQ(caption, L"Fenrik");
+    EXPECT_EQ(StaticTexts(failure), L"Das Bild konnte nicht gespeichert werden:\n" + path);
+    PostMessageA(GetDlgItem(failure, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDOK) == nullptr; }));
+    EXPECT_EQ(FileStart(path, 64), before);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+}
+
+TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+
+    const std::wstring name = Widen(TemporaryFolder()) + L"fenrik-existing";
+    const std::string before = "not to be replaced unasked";
+    HANDLE file = CreateFileW((name + L".png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
+    CloseHandle(file);
+
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+    TapKey('S');
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
+    SetForegroundWindow(dialog);
+    Sleep(300);
+    TypeUnicodeText(name);
+    TapKey('T', MOD_ALT);
+    for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
+    TapKey(VK_RETURN);
+    HWND replace = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
+    PostMessageA(GetDlgItem(replace, IDNO), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
+    EXPECT_EQ(FileStart(name + L".png", 64), before);
+    DeleteFileW((name + L".png").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),

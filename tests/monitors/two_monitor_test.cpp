@@ -61,7 +61,7 @@ TEST_P(TwoMonitorTest, SnipShowsThePatternAndLinksTheAddressOfTheWindowUnderTheP
     const SnipCase& c = GetParam();
     const RECT& page = c.page;
     ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, page.left, page.top, page.right - page.left,
-                            page.bottom - page.top, "http://example.com/left"));
+                            page.bottom - page.top, L"http://example.com/left"));
     ASSERT_TRUE(fenrik_.Start());
     PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));

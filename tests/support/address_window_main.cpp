@@ -1,7 +1,10 @@
 // A program of the tests: a pattern window with an address field, which answers or stops answering.
 // Usage: fenrik_address_window <ready-event> serve|hang <x> <y> <width> <height> <text>
+// The text comes as "x" and its UTF-16 units in hexadecimal, four digits each, so that a text of any
+// script passes the ANSI command line (and the empty text is an argument too).
 #include <windows.h>
 #include <cstdlib>
+#include <string>
 
 #include "tests/support/pattern_window.h"
 
@@ -9,9 +12,13 @@ int main(int argc, char** argv) {
     if (argc != 8) return 2;
     const bool hang = lstrcmpA(argv[2], "hang") == 0;
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), width = std::atoi(argv[5]), height = std::atoi(argv[6]);
+    std::wstring text;
+    for (const char* unit = argv[7] + 1; unit[0] && unit[1] && unit[2] && unit[3]; unit += 4)
+        text += static_cast<wchar_t>(std::strtoul(std::string(unit, 4).c_str(), nullptr, 16));
     PatternWindow window(x, y, width, height);
-    CreateWindowExA(0, "edit", argv[7], WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, width - 16, 24,
-                    window.handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    // A Unicode edit control, so that its text keeps every script.
+    CreateWindowExW(0, L"edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 8, width - 16, 24,
+                    window.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     PumpMessages(200);
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]);
     if (!ready) return 3;

@@ -12,7 +12,7 @@ AddressWindowProcess::~AddressWindowProcess() {
     CloseHandle(process_);
 }
 
-bool AddressWindowProcess::Start(Mode mode, int x, int y, int width, int height, const char* text) {
+bool AddressWindowProcess::Start(Mode mode, int x, int y, int width, int height, const wchar_t* text) {
     static int serial = 0;
     const std::string eventName =
         "Fenrik.Test.AddressWindow." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++serial);
@@ -20,7 +20,13 @@ bool AddressWindowProcess::Start(Mode mode, int x, int y, int width, int height,
     if (!ready) return false;
     std::string command = "\"" + BuiltProgramPath("fenrik_address_window.exe") + "\" " + eventName + " " +
                           (mode == Hang ? "hang " : "serve ") + std::to_string(x) + " " + std::to_string(y) + " " +
-                          std::to_string(width) + " " + std::to_string(height) + " \"" + text + "\"";
+                          std::to_string(width) + " " + std::to_string(height) + " x";
+    // Each UTF-16 unit as four hexadecimal digits ("x" alone stands for the empty text).
+    for (; *text; ++text) {
+        char unit[5];
+        wsprintfA(unit, "%04X", static_cast<unsigned>(*text));
+        command += unit;
+    }
     DWORD processId = 0;
     process_ = StartProgram(command, &processId);
     const bool shown = process_ && WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0;

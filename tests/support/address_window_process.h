@@ -15,7 +15,7 @@ public:
     // Shows a topmost pattern window over the screen rectangle with an edit control holding `text`
     // near its top left corner, and waits until it is shown. In Hang mode the helper then stops
     // answering messages.
-    bool Start(Mode mode, int x, int y, int width, int height, const char* text);
+    bool Start(Mode mode, int x, int y, int width, int height, const wchar_t* text);
     HWND window() const { return window_; }
     HWND edit() const { return edit_; }
 

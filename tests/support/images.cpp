@@ -83,28 +83,30 @@ Gdiplus::Bitmap* FixedSelection::ExtractImage() {
 
 namespace {
 
-void DeleteTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+// Wide, so that files and folders with names in any script go too.
+void DeleteTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteTree(folder + name + "\\");
+                DeleteTree(folder + name + L"\\");
             } else {
-                DeleteFileA((folder + name).c_str());
+                SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((folder + name).c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // A new empty folder of this test program's own in the temporary folder.
 std::string MakeTestFolder() {
     const std::string folder = TemporaryFolder() + "FenrikTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(folder);
+    DeleteTree(Widen(folder));
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
 }
@@ -113,7 +115,7 @@ std::string MakeTestFolder() {
 
 TestTempDirectory::TestTempDirectory() : path_(MakeTestFolder()), override_(path_) {}
 
-TestTempDirectory::~TestTempDirectory() { DeleteTree(path_); }
+TestTempDirectory::~TestTempDirectory() { DeleteTree(Widen(path_)); }
 
 std::vector<std::string> TestTempDirectory::FileNames() const {
     std::vector<std::string> names;

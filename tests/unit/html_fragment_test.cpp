@@ -88,6 +88,20 @@ TEST(HtmlFragmentTest, BuildsTheHeaderAndTheFragment) {
          "<p><a href=\"ftp://example.com/\">ftp://example.com/</a></p>"
          "<img src=\"file:///C:/Dokumente%20und%20Einstellungen/J%C3%B6rg%20M%C3%BCller/"
          "Lokale%20Einstellungen/Temp/Fenrik0016.jpg\">"},
+        {"UNC temporary folder", L"", L"\\\\server\\share\\Temp\\Fenrik0001.jpg",
+         "<img src=\"file://server/share/Temp/Fenrik0001.jpg\">"},
+        {"unpaired surrogates",
+         L"http://x.example/\xD800"
+         L"a\xDC00"
+         L"b\xDC00\xD800",
+         L"C:\\T\xDC01\\F.jpg",
+         "<p><a href=\"http://x.example/\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD\">"
+         "http://x.example/\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD</a></p>"
+         "<img src=\"file:///C:/T%EF%BF%BD/F.jpg\">"},
         {"address of 1023 characters", longAddress, L"C:\\Temp\\Fenrik0005.jpg",
          "<p><a href=\"" + longAddressUtf8 + "\">" + longAddressUtf8 +
              "</a></p><img src=\"file:///C:/Temp/Fenrik0005.jpg\">"},

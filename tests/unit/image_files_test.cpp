@@ -178,7 +178,8 @@ int NearestLevel(int value, int levels) {
     return best;
 }
 
-// The mean of the three channels' absolute differences between two colours, summed over the snippet.
+// The mean absolute difference per channel between the expected colours and those shown: the
+// decoded pixels, or, with `shown`, the expected colours as that function maps them.
 double MeanChannelError(const Pixels& pixels, ColorFunction expected, COLORREF (*shown)(COLORREF)) {
     double sum = 0;
     for (int y = 0; y < pixels.height; ++y) {

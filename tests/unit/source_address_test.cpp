@@ -167,6 +167,68 @@ TEST_F(WindowTreeTest, NoTargetOrADestroyedOneGivesNoAddress) {
     EXPECT_EQ(FindFrom(top), L"(none)");
 }
 
+// A top window whose first edit controls belong to a thread of their own that stops answering.
+// The window is made and ended by that thread; the last edit belongs to the test's thread and answers.
+class HungEdits {
+public:
+    explicit HungEdits(int count) : count_(count) {
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        hang_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        WaitForSingleObject(ready_, 5000);
+        answering_ = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "edit", "http://answering.example/", WS_CHILD | WS_VISIBLE,
+                                     0, 0, 100, 20, top_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetWindowPos(answering_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetEvent(hang_);
+    }
+    ~HungEdits() {
+        DestroyWindow(answering_);
+        SetEvent(done_);
+        WaitForSingleObject(thread_, 20000);
+        for (HANDLE handle : {thread_, ready_, hang_, done_}) CloseHandle(handle);
+    }
+    HWND answering() const { return answering_; }
+
+private:
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<HungEdits*>(parameter);
+        self->top_ = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        for (int i = 0; i < self->count_; ++i)
+            CreateWindowExA(0, "edit", "http://hung.example/", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, self->top_,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetEvent(self->ready_);
+        // Answers while the test adds its edit, then hangs until the test is over.
+        while (MsgWaitForMultipleObjects(1, &self->hang_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        }
+        WaitForSingleObject(self->done_, 20000);
+        DestroyWindow(self->top_);
+        return 0;
+    }
+
+    int count_;
+    HWND top_ = nullptr;
+    HWND answering_ = nullptr;
+    HANDLE ready_, hang_, thread_;
+    HANDLE done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+TEST(SourceAddressTest, SearchGivesUpAfterAboutASecondOfWindowsThatDoNotAnswer) {
+    // Each hung edit costs one query time-out (300 ms): one leaves time for the answering edit
+    // behind it, six use up the whole search.
+    const struct {
+        int hung;
+        const wchar_t* found;
+    } cases[] = {{1, L"http://answering.example/"}, {6, L"(none)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hung << " hung edit controls first");
+        HungEdits tree(c.hung);
+        EXPECT_EQ(FindFrom(tree.answering()), c.found);
+    }
+}
+
 TEST(SourceAddressTest, LooksLikeAddress) {
     const std::string directory = TemporaryFolder();
     const std::string file = directory + "FenrikAddressTest.txt";
@@ -206,7 +268,7 @@ TEST(SourceAddressTest, LooksLikeAddress) {
 
 TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     AddressWindowProcess hung;
-    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, "http://hung.example/"));
+    ASSERT_TRUE(hung.Start(AddressWindowProcess::Hang, 700, 100, 300, 120, L"http://hung.example/"));
     DWORD_PTR length = 0;
     ASSERT_FALSE(SendMessageTimeoutW(hung.edit(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 200, &length))
         << "the helper must not answer";
