@@ -18,6 +18,9 @@ HINSTANCE AppInstance = nullptr;
 namespace {
 
 const char kCaptureClassName[] = "Fenrik.CaptureWnd";
+const char kClipboardBusyText[] =
+    "Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
+    "als...“ sichern.";
 
 bool fitInProgress = false;
 
@@ -284,21 +287,25 @@ void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
     LetGoOfMouse();
+    bool copied = true;
     if (selection) {
         selection->End(captureWindow, x, y);
-        PublishSelection();
+        copied = PublishSelection();
     }
     ShowWindow(captureWindow, SW_HIDE);
+    if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
 }
 
-void CaptureWnd::PublishSelection() {
+bool CaptureWnd::PublishSelection() {
+    // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
     publishing = true;
-    published->CopyToClipboard(captureWindow);
+    const bool copied = published->CopyToClipboard(captureWindow) != CopyOutcome::NotPublished;
     publishing = false;
     // Save As must find this snippet after later grabs; without a picture of its own it would not.
     if (!published->KeepPicture()) ReplacePublished(nullptr);
+    return copied;
 }
 
 void CaptureWnd::UpdateCursor() {

@@ -55,7 +55,7 @@ struct CaptureWnd {
     void CancelCapture();
     void StartAfresh();
     void DropDrag(CaptureState next);
-    void PublishSelection();
+    bool PublishSelection();  // false when the clipboard could not be had
     void OnButtonDown(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void OnButtonUp(int32_t x, int32_t y);

@@ -24,6 +24,7 @@
 #include "output/image_files.h"
 #include "settings/settings_store.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/paths.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/pixels.h"
@@ -90,14 +91,16 @@ struct Row {
     double value = kNotMeasured;
     const char* unit = "ms";  // "ms" rows also get their ratio to the memcpy
     std::string target;
-    int met = -1;  // 1 met, 0 missed, -1 no target or not measured
+    int met = -1;     // 1 met, 0 missed, -1 no target or not measured
+    std::string key;  // the target's name in the machine-readable lines
+    double limit = 0;
 };
 
 std::vector<Row> rows;
 double memcpyMs = 0;
 
 double Add(const std::string& name, double value, const char* unit = "ms") {
-    rows.push_back(Row{name, value, unit, "", -1});
+    rows.push_back(Row{name, value, unit, "", -1, "", 0});
     if (value < 0) {
         std::printf("%-66s %12s\n", name.c_str(), "n/a");
     } else {
@@ -113,9 +116,11 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-// A target for the row just added: `limit` in the row's unit, described by `text`.
-void Target(const std::string& text, double limit) {
+// A target for the row just added: `limit` in the row's unit, described by `text`, named by `key`.
+void Target(const std::string& key, const std::string& text, double limit) {
     Row& row = rows.back();
+    row.key = key;
+    row.limit = limit;
     const char* format = limit == 0 ? "%.0f" : (limit < 1 ? "%.3f" : "%.1f");
     row.target = text + " (" + Format(format, limit) + " " + row.unit + ")";
     row.met = row.value < 0 ? -1 : (row.value <= limit ? 1 : 0);
@@ -158,7 +163,7 @@ HWND CreateScreenWindow(int width, int height) {
 
 // The baselines, Grab against the BitBlt measured in turn with it, and the two platform calls that
 // decide what a GDI+ bitmap of the frame costs.
-void MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
+double MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
     const size_t frame = static_cast<size_t>(width) * height * 4;
     std::vector<uint8_t> from(frame, 1), to(frame, 2);
     memcpyMs = Add("memcpy of one frame (" + Format("%.1f", frame / 1e6) + " MB), baseline",
@@ -177,7 +182,7 @@ void MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
     }
     const double bitBlt = Add("BitBlt of the screen into a compatible bitmap, baseline", MedianOf(bitBlts));
     Add("Grab (BitBlt + the GDI+ bitmap)", MedianOf(grabs));
-    Target("<= 1.2 x BitBlt", 1.2 * bitBlt);
+    Target("grab", "<= 1.2 x BitBlt", 1.2 * bitBlt);
 
     Add("  platform: GdipCreateBitmapFromHBITMAP of the frame (a copy)", Median([&] {
             Gdiplus::Bitmap* image = nullptr;
@@ -202,6 +207,45 @@ void MeasureBaselinesAndGrab(int width, int height, ScreenSnapshot& snapshot) {
     DeleteDC(memory);
     DeleteObject(compatible);
     ReleaseDC(nullptr, screen);
+    return bitBlt;
+}
+
+// The press of the hot key until the frozen screen is on it: the real capture window of an
+// application record in this process, from the start of StartCapture until the shown window has
+// been painted and GDI has flushed its drawing.
+void MeasureHotKeyToFrozenScreen(double bitBltMs) {
+    CaptureWnd app;
+    if (!app.CreateWindows(AppInstance)) {
+        Add("hot key to frozen screen (StartCapture, UpdateWindow, GdiFlush)", kNotMeasured);
+        return;
+    }
+    PumpMessages(300);  // the start-up message sizes the window and its snapshot
+    Add("hot key to frozen screen (StartCapture, UpdateWindow, GdiFlush)", Median([&] {
+            const double ms = Time([&] {
+                app.StartCapture();
+                UpdateWindow(app.captureWindow);
+                GdiFlush();
+            });
+            app.CancelCapture();
+            PumpMessages(50);
+            return ms;
+        }));
+    Target("hot-key-to-frozen-screen", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
+    // Its two halves: reading the screen, and putting the frozen picture back on it.
+    Add("  of it: Grab of the screen into the snapshot", Median([&] { return Time([&] { app.snapshot.Grab(); }); }));
+    Add("  of it: ShowWindow, the paint of the frozen screen, GdiFlush", Median([&] {
+            app.state = Armed;
+            const double ms = Time([&] {
+                ShowWindow(app.captureWindow, SW_SHOW);
+                UpdateWindow(app.captureWindow);
+                GdiFlush();
+            });
+            app.CancelCapture();
+            PumpMessages(50);
+            return ms;
+        }));
+    DestroyWindow(app.ownerWindow);
+    PumpMessages(200);
 }
 
 void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect) {
@@ -212,7 +256,7 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
             selection.Reset();
             return ms;
         }));
-    Target("<= 5 x memcpy", 5 * memcpyMs);
+    Target("begin", "<= 5 x memcpy", 5 * memcpyMs);
     const size_t tintBytes = static_cast<size_t>(snapshot.width) * snapshot.height * 2;
     Add("  platform: new memory of 2 bytes per screen pixel, written once (its page faults)", Median([&] {
             BYTE* memory = nullptr;
@@ -242,7 +286,7 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
                                                 return Time([&] { rect.Move(window, x, 500); });
                                             },
                                             4 * repetitions));
-    Target("<= 1% of Redraw", redraw / 100);
+    Target("move-1px", "<= 1% of Redraw", redraw / 100);
     Add("rectangle Move, 100-pixel step", Median([&] {
             const int x = 700 + 100 * (++step % 2);
             return Time([&] { rect.Move(window, x, 500); });
@@ -281,6 +325,16 @@ POINT LoopPoint(int i, int count) {
                  static_cast<LONG>(std::lround(kSnipY + kSnipHeight / 2.0 + kSnipHeight / 2.0 * std::sin(angle)))};
 }
 
+// A loop around nearly the whole screen: the superellipse |x|^8 + |y|^8 = 1 inside the screen less
+// a margin of 4 pixels, which keeps to within a few per cent of its corners.
+POINT ScreenLoopPoint(int i, int count, int width, int height) {
+    const double angle = 2 * kPi * i / count;
+    auto lean = [](double v) { return (v < 0 ? -1 : 1) * std::pow(std::fabs(v), 0.25); };
+    const double halfWidth = width / 2.0 - 4, halfHeight = height / 2.0 - 4;
+    return POINT{static_cast<LONG>(std::lround(width / 2.0 + halfWidth * lean(std::cos(angle)))),
+                 static_cast<LONG>(std::lround(height / 2.0 + halfHeight * lean(std::sin(angle))))};
+}
+
 void MeasureFreehand(HWND window, ScreenSnapshot& snapshot, FreehandSelection& freehand) {
     freehand.snapshot = &snapshot;
     freehand.targetWindow = window;
@@ -310,56 +364,139 @@ double MeasureExtract(const char* name, SelectionBase& selection) {
                }));
 }
 
-// The parts of CopyToClipboard one by one, then the whole. The target is for the copy without its
-// JPEG write: the sum of the other parts, the snippet's extraction included.
-void MeasureCopy(const char* shape, HWND window, SelectionBase& selection, double extractMs) {
+// The parts of CopyToClipboard one by one, then the whole. The first target is for the copy without
+// its JPEG write: the sum of the other parts, the snippet's extraction included; the second for the
+// whole copy, whose JPEG is written on a worker thread while the formats are made.
+void MeasureCopy(const std::string& shape, const std::string& key, HWND window, SelectionBase& selection,
+                 double extractMs) {
     Gdiplus::Bitmap* image = selection.ExtractImage();
-    const bool made = ImageHasPixels(image);
-    const std::string prefix = std::string("CopyToClipboard, ") + shape + ": ";
+    // The device bitmap is made from the rows of the snippet's CF_DIB block, as in the copy.
+    HGLOBAL sampleDib = ImageHasPixels(image) ? MakeClipboardDib(image) : nullptr;
+    const auto* sampleRows = sampleDib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(sampleDib)) : nullptr;
+    const bool made = sampleRows != nullptr;
+    const std::string prefix = "CopyToClipboard, " + shape + ": ";
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     const std::wstring jpegPath = std::wstring(folder) + L"fenrik-bench.jpg";
 
-    // On a snippet of its own each time, to the next of the rotating temporary names, as in the copy.
-    const double jpeg = Add(prefix + "JPEG write", Median([&] {
-                                Gdiplus::Bitmap* fresh = selection.ExtractImage();
+    // As the copy writes it: from the rows of a CF_DIB block, on the worker thread, to the next of
+    // the rotating temporary names.
+    const double jpeg = Add(prefix + "JPEG write (from the CF_DIB rows, on its worker thread)", Median([&] {
+                                HGLOBAL dib = made ? MakeClipboardDib(image) : nullptr;
+                                const auto* rows =
+                                    dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
                                 wchar_t path[MAX_PATH];
                                 double ms = kNotMeasured;
-                                if (ImageHasPixels(fresh) && MakeTempJpegPath(path, MAX_PATH))
-                                    ms = Time([&] { SaveTempJpeg(fresh, path); });
-                                delete fresh;
+                                bool written = false;
+                                if (rows && MakeTempJpegPath(path, MAX_PATH))
+                                    ms = Time([&] {
+                                        JpegWriter writer(rows, path);
+                                        written = writer.Finish();
+                                    });
+                                if (rows) GlobalUnlock(dib);
+                                if (dib) GlobalFree(dib);
+                                return written ? ms : kNotMeasured;
+                            }));
+    Add("  for comparison: SaveTempJpeg of the 32-bit snippet itself", Median([&] {
+            wchar_t path[MAX_PATH];
+            bool written = false;
+            const double ms = made && MakeTempJpegPath(path, MAX_PATH)
+                                  ? Time([&] { written = SaveTempJpeg(image, path); })
+                                  : kNotMeasured;
+            return written ? ms : kNotMeasured;
+        }));
+    const double html = Add(prefix + "\"HTML Format\" made (the address search and the text)", Median([&] {
+                                HGLOBAL block = nullptr;
+                                const double ms = Time([&] { block = selection.MakeHtmlFragment(jpegPath.c_str()); });
+                                if (!block) return kNotMeasured;
+                                GlobalFree(block);
                                 return ms;
                             }));
-    const double clipboard = Add(prefix + "OpenClipboard, EmptyClipboard, CloseClipboard", Median([&] {
-                                     return Time([&] {
-                                         if (OpenClipboard(window)) {
-                                             EmptyClipboard();
-                                             CloseClipboard();
-                                         }
-                                     });
-                                 }));
-    // Each part runs on an opened and emptied clipboard, as in the copy; opening is not timed.
-    auto timedOnClipboard = [&](auto part) {
-        return Median([&] {
-            if (!made || !OpenClipboard(window)) return kNotMeasured;
-            EmptyClipboard();
-            const double ms = Time(part);
-            CloseClipboard();
-            return ms;
-        });
-    };
-    const double html =
-        Add(prefix + "\"HTML Format\"", timedOnClipboard([&] { selection.PutHtmlFragment(jpegPath.c_str()); }));
-    const double bitmap = Add(prefix + "CF_BITMAP", timedOnClipboard([&] { PutClipboardBitmap(window, image); }));
-    const double dib = Add(prefix + "CF_DIB", timedOnClipboard([&] { PutClipboardDib(image); }));
+    const double bitmap = Add(prefix + "CF_BITMAP made", Median([&] {
+                                  HBITMAP handle = nullptr;
+                                  const double ms =
+                                      made ? Time([&] { handle = MakeClipboardBitmap(window, sampleRows); }) : 0;
+                                  if (!handle) return kNotMeasured;
+                                  DeleteObject(handle);
+                                  return ms;
+                              }));
+    const double dib = Add(prefix + "CF_DIB made", Median([&] {
+                               HGLOBAL block = nullptr;
+                               const double ms = made ? Time([&] { block = MakeClipboardDib(image); }) : 0;
+                               if (!block) return kNotMeasured;
+                               GlobalFree(block);
+                               return ms;
+                           }));
+    const UINT htmlFormat = RegisterClipboardFormatA("HTML Format");
+    const double publish =
+        Add(prefix + "OpenClipboard, EmptyClipboard, the three SetClipboardData, CloseClipboard", Median([&] {
+                HGLOBAL htmlBlock = made ? selection.MakeHtmlFragment(jpegPath.c_str()) : nullptr;
+                HBITMAP bitmapHandle = made ? MakeClipboardBitmap(window, sampleRows) : nullptr;
+                HGLOBAL dibBlock = made ? MakeClipboardDib(image) : nullptr;
+                bool opened = false;
+                const double ms = Time([&] {
+                    if (!(opened = OpenClipboard(window) != 0)) return;
+                    EmptyClipboard();
+                    HandOverBlock(htmlFormat, htmlBlock);
+                    HandOverBitmap(CF_BITMAP, bitmapHandle);
+                    HandOverBlock(CF_DIB, dibBlock);
+                    CloseClipboard();
+                });
+                if (opened) return ms;
+                if (htmlBlock) GlobalFree(htmlBlock);
+                if (bitmapHandle) DeleteObject(bitmapHandle);
+                if (dibBlock) GlobalFree(dibBlock);
+                return kNotMeasured;
+            }));
+    if (sampleRows) GlobalUnlock(sampleDib);
+    if (sampleDib) GlobalFree(sampleDib);
     delete image;
 
-    const bool measured = made && extractMs >= 0 && jpeg >= 0 && html >= 0 && bitmap >= 0 && dib >= 0;
-    Add(prefix + "without the JPEG write (ExtractImage and the rest)",
-        measured ? extractMs + clipboard + html + bitmap + dib : kNotMeasured);
-    Target("<= 1 x JPEG write", jpeg);
-    Add(prefix + "the whole copy",
-        Median([&] { return made ? Time([&] { selection.CopyToClipboard(window); }) : kNotMeasured; }));
+    const bool measured = made && extractMs >= 0 && jpeg >= 0 && html >= 0 && bitmap >= 0 && dib >= 0 && publish >= 0;
+    const double rest = measured ? extractMs + html + bitmap + dib + publish : kNotMeasured;
+    Add(prefix + "without the JPEG write (ExtractImage and the rest)", rest);
+    Target("copy-rest-" + key, "<= 1 x JPEG write", jpeg);
+    Add(prefix + "the whole copy", Median([&] {
+            CopyOutcome outcome = CopyOutcome::NotPublished;
+            const double ms = made ? Time([&] { outcome = selection.CopyToClipboard(window); }) : kNotMeasured;
+            return outcome == CopyOutcome::Published ? ms : kNotMeasured;
+        }));
+    Target("copy-" + key, "<= 1.25 x the larger of JPEG write and the rest",
+           measured ? 1.25 * std::max(jpeg, rest) : 0);
+}
+
+// The copy of a rectangle over the whole screen and of a freehand loop around nearly all of it.
+void MeasureWholeScreenCopies(HWND window, ScreenSnapshot& snapshot, int width, int height) {
+    RectSelection rect;
+    rect.snapshot = &snapshot;
+    rect.targetWindow = window;
+    rect.Begin(window, 0, 0);
+    rect.End(window, width - 1, height - 1);
+    const double rectExtract = MeasureExtract("ExtractImage, rectangle of the whole screen", rect);
+    MeasureCopy("rectangle of the whole screen", "screen-rect", window, rect, rectExtract);
+    rect.Reset();
+
+    auto* freehand = new (std::nothrow) FreehandSelection;
+    if (!freehand) return;
+    freehand->snapshot = &snapshot;
+    freehand->targetWindow = window;
+    const int points = 2000;
+    for (int i = 0; i <= points; ++i) {
+        const POINT p = ScreenLoopPoint(i, points, width, height);
+        if (i == 0) {
+            freehand->Begin(window, p.x, p.y);
+        } else if (i < points) {
+            freehand->Move(window, p.x, p.y);
+        } else {
+            freehand->End(window, p.x, p.y);
+        }
+    }
+    Pump();
+    const double freehandExtract =
+        MeasureExtract("ExtractImage, freehand loop around nearly the whole screen", *freehand);
+    MeasureCopy("freehand loop around nearly the whole screen", "screen-freehand", window, *freehand, freehandExtract);
+    freehand->Reset();
+    delete freehand;
 }
 
 // What the platform takes to accept a finished format, the conversions of the tool's own done.
@@ -433,9 +570,11 @@ void MeasureSaves(SelectionBase& selection) {
 
 // The processor time of the tool's process as Linux counts it, under Wine, where GetProcessTimes of
 // another process goes on growing by about 10 ms a second while that process sleeps in GetMessage
-// (its own /proc/<pid>/stat shows no time at all). The process is found by its command line; -1
-// without /proc, which leaves GetProcessTimes.
-double LinuxCpuSeconds(const char* programName) {
+// (its own /proc/<pid>/stat shows no time at all). The process is found by its command line, whose
+// first word is the program's full Windows path: other copies of the tool, built elsewhere and run
+// by other Wine prefixes on the same machine, have other paths. -1 without /proc, which leaves
+// GetProcessTimes.
+double LinuxCpuSeconds(const std::string& programPath) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
@@ -449,7 +588,8 @@ double LinuxCpuSeconds(const char* programName) {
         const size_t length = std::fread(line, 1, sizeof line - 1, cmdline);
         std::fclose(cmdline);
         // Arguments are separated by NULs; the program is the first.
-        if (std::string(line, strnlen(line, length)).find(programName) == std::string::npos) continue;
+        line[length] = '\0';
+        if (lstrcmpiA(line, programPath.c_str()) != 0) continue;
         FILE* stat = std::fopen(("Z:\\proc\\" + pid + "\\stat").c_str(), "rb");
         if (!stat) continue;
         const size_t statLength = std::fread(line, 1, sizeof line - 1, stat);
@@ -468,7 +608,7 @@ double LinuxCpuSeconds(const char* programName) {
 }
 
 double CpuSeconds(HANDLE process) {
-    const double counted = LinuxCpuSeconds("fenrik.exe");
+    const double counted = LinuxCpuSeconds(BuiltProgramPath("fenrik.exe"));
     if (counted >= 0) return counted;
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
@@ -515,18 +655,21 @@ void MeasureTool(int width, int height, double platformMb, double shownWindowBpx
     Add("fenrik.exe working set at start-up, before any capture", static_cast<double>(started.peakWorkingSet) / 1e6,
         "MB");
     Add("fenrik.exe peak working set after 4 snips", peak > 0 ? peak / 1e6 : kNotMeasured, "MB");
-    Target("<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
+    Target("peak-memory", "<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
     Add("fenrik.exe peak working set per screen pixel", peak > 0 ? peak / pixels : kNotMeasured, "B/px");
     Add("fenrik.exe peak above the start-up working set, per screen pixel",
         peak > 0 ? (peak - static_cast<double>(started.peakWorkingSet)) / pixels : kNotMeasured, "B/px");
     Add("fenrik.exe peak less the working set a Wine process starts with (the platform row below)",
         peak > 0 && platformMb >= 0 ? peak / 1e6 - platformMb : kNotMeasured, "MB");
-    Target("<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
+    Target("peak-above-platform", "<= 10 B/px + 20 MB", (10 * pixels + 20e6) / 1e6);
+    Add("fenrik.exe peak less the working set a Wine process starts with, per screen pixel",
+        peak > 0 && platformMb >= 0 ? (peak - platformMb * 1e6) / pixels : kNotMeasured, "B/px");
+    Target("peak-above-platform-per-pixel", "<= 10 B/px", 10);
     Add("  platform: working set of the benchmark process at entry, before its first statement", platformMb, "MB");
     Add("  platform: working set added by showing a full-screen window and filling it once", shownWindowBpx, "B/px");
     Add("fenrik.exe private bytes, idle after the snips", static_cast<double>(afterSnips.privateBytes) / 1e6, "MB");
     Add("fenrik.exe processor time in 10 s idle in the tray", idleCpu, "ms");
-    Target("none (no timer, no polling)", 0);
+    Target("idle-cpu", "none (no timer, no polling)", 0);
 }
 
 double WorkingSetMb() {
@@ -552,6 +695,19 @@ double ShownWindowBytesPerPixel(int width, int height) {
     DestroyWindow(window);
     PumpMessages(200);
     return hidden < 0 || shown < 0 ? kNotMeasured : (shown - hidden) * 1e6 / (static_cast<double>(width) * height);
+}
+
+// One line per target, for a run to be judged without reading the table, e.g.
+// "target grab 1920x1080 measured=10.3ms limit=32.3ms met=yes".
+void PrintTargetLines(int width, int height) {
+    for (const Row& row : rows) {
+        if (row.key.empty()) continue;
+        const std::string measured = row.value < 0 ? "n/a" : Format("%.3f", row.value) + row.unit;
+        const char* met = row.met == 1 ? "yes" : (row.met == 0 ? "no" : "n/a");
+        std::printf("target %s %dx%d measured=%s limit=%s%s met=%s\n", row.key.c_str(), width, height, measured.c_str(),
+                    Format("%.3f", row.limit).c_str(), row.unit, met);
+    }
+    std::fflush(stdout);
 }
 
 void WriteMarkdown(const char* path, int width, int height) {
@@ -594,13 +750,15 @@ int main(int argc, char** argv) {
     {
         if (std::getenv("FENRIK_BENCH_TOOL_ONLY")) {
             MeasureTool(width, height, entryWorkingSet, shownWindow);
+            PrintTargetLines(width, height);
             Gdiplus::GdiplusShutdown(token);
             return 0;
         }
         HWND window = CreateScreenWindow(width, height);
         ScreenSnapshot snapshot;
         snapshot.Allocate(window, width, height);
-        MeasureBaselinesAndGrab(width, height, snapshot);
+        const double bitBlt = MeasureBaselinesAndGrab(width, height, snapshot);
+        MeasureHotKeyToFrozenScreen(bitBlt);
         RectSelection rect;
         auto* freehand = new (std::nothrow) FreehandSelection;  // 40 KB of points: not on the stack
         if (!freehand) return 1;
@@ -608,8 +766,9 @@ int main(int argc, char** argv) {
         MeasureFreehand(window, snapshot, *freehand);
         const double rectExtract = MeasureExtract("ExtractImage, rectangle 1000 x 600", rect);
         const double freehandExtract = MeasureExtract("ExtractImage, freehand loop 1000 x 600", *freehand);
-        MeasureCopy("rectangle", window, rect, rectExtract);
-        MeasureCopy("freehand", window, *freehand, freehandExtract);
+        MeasureCopy("rectangle", "1000x600-rect", window, rect, rectExtract);
+        MeasureCopy("freehand", "1000x600-freehand", window, *freehand, freehandExtract);
+        MeasureWholeScreenCopies(window, snapshot, width, height);
         MeasureClipboardPlatform(window);
         MeasureSaves(rect);
         rect.Reset();
@@ -620,6 +779,7 @@ int main(int argc, char** argv) {
         PumpMessages(300);
     }
     MeasureTool(width, height, entryWorkingSet, shownWindow);
+    PrintTargetLines(width, height);
     if (markdown) WriteMarkdown(markdown, width, height);
     Gdiplus::GdiplusShutdown(token);
     return 0;

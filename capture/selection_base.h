@@ -10,6 +10,10 @@ struct ScreenSnapshot;
 // The rectangle from the smaller to the larger coordinate of two points, the larger excluded.
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// What became of a copy: published; nothing to publish (the snippet has no pixels); or not published
+// although there was a snippet (the clipboard could not be had, or its formats not made).
+enum class CopyOutcome { Published, NoSnippet, NotPublished };
+
 class SelectionBase {
 public:
     ScreenSnapshot* snapshot = nullptr;  // not owned
@@ -43,8 +47,11 @@ public:
     Gdiplus::Bitmap* Picture(Gdiplus::Point* origin) const;
 
     // Snippet output (output/).
-    void CopyToClipboard(HWND window);
-    void PutHtmlFragment(const wchar_t* jpegPath);
+    // The clipboard is left as it was unless the outcome is Published.
+    CopyOutcome CopyToClipboard(HWND window);
+    // The "HTML Format" block for the JPEG file at `jpegPath`, with the link to the source address
+    // when one is found; null when it can't be made.
+    HGLOBAL MakeHtmlFragment(const wchar_t* jpegPath);
     bool FindSourceAddress(wchar_t* buffer, int capacity);
     bool SaveImageAs(const wchar_t* path, const char* mimeType);
 

@@ -1,9 +1,8 @@
-// Clipboard publishing: the temporary JPEG, the HTML fragment and the two bitmap formats of a snip.
+// Clipboard publishing: the snippet's formats made first, the temporary JPEG written meanwhile, then the clipboard.
 #include "output/clipboard.h"
 
 #include <cstring>
 
-#include "capture/gdiplus_helpers.h"
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
@@ -42,28 +41,28 @@ void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows) {
     }
 }
 
-void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image) {
+HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib) {
     HDC windowDc = GetDC(window);
-    const INT width = static_cast<INT>(image->GetWidth());
-    const INT height = static_cast<INT>(image->GetHeight());
+    const int width = dib->biWidth, height = dib->biHeight;
     HBITMAP bitmap = CreateCompatibleBitmap(windowDc, width, height);
     HDC memoryDc = CreateCompatibleDC(windowDc);
     ReleaseDC(window, windowDc);
     if (!bitmap || !memoryDc) {
         if (bitmap) DeleteObject(bitmap);
         if (memoryDc) DeleteDC(memoryDc);
-        return;
+        return nullptr;
     }
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-    // The snippet's pixels one to one, as composited onto black: what a GDI+ cached bitmap drawn
-    // there gives, which under Wine costs a full copy and a second conversion.
-    DrawBitmapArea(memoryDc, image, 0, 0, Gdiplus::Rect(0, 0, width, height));
-    SetClipboardData(CF_BITMAP, bitmap);
+    // The DIB's rows hold the snippet's pixels as composited onto black, which is what a GDI+
+    // cached bitmap drawn there gives; one GDI call puts them into the device format.
+    SetDIBitsToDevice(memoryDc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), dib + 1, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
     SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
+    return bitmap;
 }
 
-void PutClipboardDib(Gdiplus::Bitmap* image) {
+HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image) {
     const Gdiplus::Rect area(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
     // The colours of 24-bit rows, delivered as 32-bit ones and packed in WriteDibBlock: under Wine,
     // GDI+ converts to 24 bits pixel by pixel, about 10 ms for 1000 x 600 pixels. A premultiplied
@@ -72,7 +71,7 @@ void PutClipboardDib(Gdiplus::Bitmap* image) {
     const Gdiplus::PixelFormat format =
         image->GetPixelFormat() == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB;
     Gdiplus::BitmapData rows;
-    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, format, &rows) != Gdiplus::Ok) return;
+    if (image->LockBits(&area, Gdiplus::ImageLockModeRead, format, &rows) != Gdiplus::Ok) return nullptr;
     const size_t size = DibBlockSize(rows);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     void* bytes = block ? GlobalLock(block) : nullptr;
@@ -82,25 +81,109 @@ void PutClipboardDib(Gdiplus::Bitmap* image) {
         GlobalUnlock(block);
     }
     image->UnlockBits(&rows);
-    if (bytes) {
-        SetClipboardData(CF_DIB, block);
-    } else if (block) {
+    if (!bytes && block) {
         GlobalFree(block);
+        return nullptr;
     }
+    return block;
 }
 
-void SelectionBase::CopyToClipboard(HWND window) {
-    if (!OpenClipboard(window)) return;
+bool OpenClipboardPatiently(HWND window) {
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        if (OpenClipboard(window)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+bool HandOverBitmap(UINT format, HBITMAP bitmap) {
+    if (!bitmap) return false;
+    // Once accepted, the handle belongs to the clipboard; a refused one is still ours.
+    if (SetClipboardData(format, bitmap)) return true;
+    DeleteObject(bitmap);
+    return false;
+}
+
+bool HandOverBlock(UINT format, HGLOBAL block) {
+    if (!block) return false;
+    if (SetClipboardData(format, block)) return true;
+    GlobalFree(block);
+    return false;
+}
+
+JpegWriter::JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path) : dib_(dib) {
+    lstrcpynW(path_, path, MAX_PATH);
+    if (!dib_ || !path_[0]) return;
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    if (!thread_) Write();
+}
+
+JpegWriter::~JpegWriter() { Finish(); }
+
+bool JpegWriter::Finish() {
+    if (thread_) {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    return written_;
+}
+
+DWORD WINAPI JpegWriter::Run(void* writer) {
+    static_cast<JpegWriter*>(writer)->Write();
+    return 0;
+}
+
+void JpegWriter::Write() {
+    // The block's rows run bottom-up: the top row is the last, and a negative stride walks them down.
+    const INT width = dib_->biWidth, height = dib_->biHeight;
+    const INT stride = static_cast<INT>(DibRowLength(static_cast<UINT>(width)));
+    BYTE* topRow =
+        reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(dib_) + 1) + static_cast<ptrdiff_t>(height - 1) * stride;
+    Gdiplus::Bitmap rows(width, height, -stride, PixelFormat24bppRGB, topRow);
+    written_ = rows.GetLastStatus() == Gdiplus::Ok && SaveTempJpeg(&rows, path_);
+}
+
+CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
     Gdiplus::Bitmap* image = ExtractImage();
     // An image without pixels counts as none: the clipboard keeps what it holds.
-    if (ImageHasPixels(image)) {
-        wchar_t path[MAX_PATH];
-        if (MakeTempJpegPath(path, MAX_PATH)) SaveTempJpeg(image, path);
-        EmptyClipboard();
-        if (Settings.IfIncludeURL) PutHtmlFragment(path);
-        PutClipboardBitmap(window, image);
-        PutClipboardDib(image);
+    if (!ImageHasPixels(image)) {
+        delete image;
+        return CopyOutcome::NoSnippet;
     }
+    HGLOBAL dib = MakeClipboardDib(image);
+    // The DIB holds the pixels now: the image's memory goes before the JPEG encoder takes its own.
     delete image;
+    wchar_t path[MAX_PATH];
+    if (!MakeTempJpegPath(path, MAX_PATH)) path[0] = L'\0';
+    HBITMAP bitmap = nullptr;
+    HGLOBAL html = nullptr;
+    bool jpegWritten = false;
+    {
+        // The block stays locked, and unchanged, while the worker and this thread read its rows.
+        const auto* rows = dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+        JpegWriter jpeg(rows, path);
+        if (rows) bitmap = MakeClipboardBitmap(window, rows);
+        // The address search waits for other programs: it runs before the clipboard is opened.
+        if (Settings.IfIncludeURL && path[0]) html = MakeHtmlFragment(path);
+        jpegWritten = jpeg.Finish();
+        if (rows) GlobalUnlock(dib);
+    }
+    // The HTML names the file: without this snip's picture in it, the HTML would show another.
+    if (!jpegWritten && html) {
+        GlobalFree(html);
+        html = nullptr;
+    }
+    if (!bitmap || !dib || !OpenClipboardPatiently(window)) {
+        if (bitmap) DeleteObject(bitmap);
+        if (dib) GlobalFree(dib);
+        if (html) GlobalFree(html);
+        return CopyOutcome::NotPublished;
+    }
+    EmptyClipboard();
+    HandOverBlock(RegisterClipboardFormatA("HTML Format"), html);
+    const bool bitmapTaken = HandOverBitmap(CF_BITMAP, bitmap);
+    const bool dibTaken = HandOverBlock(CF_DIB, dib);
     CloseClipboard();
+    return bitmapTaken || dibTaken ? CopyOutcome::Published : CopyOutcome::NotPublished;
 }

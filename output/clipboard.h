@@ -1,4 +1,5 @@
-// The bitmap formats of a copy: a device-dependent bitmap and a 24-bit bottom-up DIB.
+// Publishing a snip: its two bitmap formats (a device-dependent bitmap and a 24-bit bottom-up DIB),
+// the clipboard taken and handed the finished formats, and the temporary JPEG written alongside.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +17,39 @@ size_t DibBlockSize(const Gdiplus::BitmapData& rows);
 // pixel, and the bytes after a row's last pixel stay zero.
 void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows);
 
-// These expect a clipboard that the caller has opened and emptied. Each leaves its format off
-// when the image can't be turned into it.
-void PutClipboardBitmap(HWND window, Gdiplus::Bitmap* image);
-void PutClipboardDib(Gdiplus::Bitmap* image);
+// The formats made before the clipboard is opened, so that it is emptied only for a complete
+// snippet. Each is null when it can't be made. The device bitmap, compatible with the window's
+// device context, is made from the rows of the (locked) CF_DIB block.
+HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image);
+HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib);
+
+// Opens the clipboard, trying again for about half a second: clipboard viewers open it right after
+// every change. True when it is open.
+bool OpenClipboardPatiently(HWND window);
+// Sets one format on the opened and emptied clipboard. A handle that the clipboard refuses is
+// freed (a bitmap deleted, a memory block freed); true when it was accepted.
+bool HandOverBitmap(UINT format, HBITMAP bitmap);
+bool HandOverBlock(UINT format, HGLOBAL block);
+
+// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block (locked for the time of
+// the call), on a worker thread of its own when one can be started: the clipboard formats are made
+// meanwhile. GDI+ objects are not safe to share between threads; the worker makes its own bitmap
+// over the rows, which nobody writes while it runs.
+class JpegWriter {
+public:
+    JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path);
+    ~JpegWriter();
+    JpegWriter(const JpegWriter&) = delete;
+    JpegWriter& operator=(const JpegWriter&) = delete;
+    // Waits for the file; true when it was written completely.
+    bool Finish();
+
+private:
+    static DWORD WINAPI Run(void* writer);
+    void Write();
+
+    const BITMAPINFOHEADER* dib_;
+    wchar_t path_[MAX_PATH];
+    HANDLE thread_ = nullptr;
+    bool written_ = false;
+};

@@ -180,20 +180,19 @@ size_t BuildHtmlFormat(const wchar_t* address, const wchar_t* jpegPath, char* ou
     return endHtml;
 }
 
-void SelectionBase::PutHtmlFragment(const wchar_t* jpegPath) {
+HGLOBAL SelectionBase::MakeHtmlFragment(const wchar_t* jpegPath) {
     wchar_t address[kSourceAddressCapacity] = {};
     if (!FindSourceAddress(address, kSourceAddressCapacity)) address[0] = L'\0';
     const size_t length = BuildHtmlFormat(address, jpegPath, nullptr, 0);
-    if (length == 0) return;
+    if (length == 0) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
-    if (!block) return;
+    if (!block) return nullptr;
     char* text = static_cast<char*>(GlobalLock(block));
     if (!text) {
         GlobalFree(block);
-        return;
+        return nullptr;
     }
     BuildHtmlFormat(address, jpegPath, text, length + 1);
     GlobalUnlock(block);
-    // Once accepted, the block belongs to the clipboard; a refused block is still ours to free.
-    if (!SetClipboardData(RegisterClipboardFormatA("HTML Format"), block)) GlobalFree(block);
+    return block;
 }

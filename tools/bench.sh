@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the tool and runs the benchmark under Wine at 1280x800, 1920x1080 and 3840x2160, each on
-# its own X display and Wine desktop, and writes the tables with the machine they ran on into
-# docs/performance.md between its two bench markers (the prose around them is left as it is).
+# Builds the tool and runs the benchmark under Wine at 1280x800, 1920x1080, 3840x2160 and 5760x2160
+# (the size of two monitors side by side, as one screen), each on its own X display and Wine
+# desktop, and writes the tables with the machine they ran on into docs/performance.md between its
+# two bench markers (the prose around them is left as it is), followed by one line per target.
 # Usage: tools/bench.sh [REPETITIONS] [SIZE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,7 @@ build=${FENRIK_BUILD_DIR:-$root/build}
 repetitions=${1:-15}
 shift || true
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(1280x800 1920x1080 3840x2160)
+[ ${#sizes[@]} -gt 0 ] || sizes=(1280x800 1920x1080 3840x2160 5760x2160)
 
 bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh" "$build"
@@ -17,12 +18,14 @@ bash "$root/tools/build.sh" "$build"
 source "$root/tools/wine-env.sh"
 trap wine_env_stop EXIT
 results=$(mktemp -d)
+touch "$results/targets"
 for size in "${sizes[@]}"; do
   echo "bench: $size"
   # A prefix of its own, so that a test run in the same build tree keeps its own.
   mkdir -p "$build/bench"
   wine_env_start "$build/bench" "$size"
-  wine "$build/bin/fenrik_bench.exe" "$(winepath -w "$results/$size.md")" "$repetitions"
+  wine "$build/bin/fenrik_bench.exe" "$(winepath -w "$results/$size.md")" "$repetitions" | tee "$results/$size.log"
+  grep '^target ' "$results/$size.log" | tr -d '\r' >>"$results/targets" || true
   wine_env_stop
 done
 
@@ -36,6 +39,11 @@ table=$(mktemp)
   echo "$(wine --version), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo unknown), $(uname -sr)."
   echo
   for size in "${sizes[@]}"; do cat "$results/$size.md"; done
+  echo "### Targets"
+  echo
+  echo '```'
+  cat "$results/targets"
+  echo '```'
   echo "<!-- bench:end -->"
 } >"$table"
 
@@ -52,5 +60,7 @@ EOF
 else
   { echo "# Performance"; echo; cat "$table"; } >"$doc"
 fi
+echo
+cat "$results/targets"
 rm -rf "$results" "$table"
 echo "bench: wrote $doc"

@@ -44,19 +44,29 @@ struct IncludeUrlCase {
 
 const IncludeUrlCase kIncludeUrlCases[] = {{"Default", std::nullopt, true}, {"Off", 0, false}};
 
-class HtmlFormatTest : public testing::TestWithParam<IncludeUrlCase> {
+// The second temporary file of a freshly started tool.
+std::string SecondTemporaryJpegPath() { return TemporaryFolder() + "Fenrik0002.jpg"; }
+
+class PageSnipTest : public testing::Test {
 protected:
     void SetUp() override {
         DeleteSettingsKey();
         PutClipboardText("before the snip");
         DeleteFileA(FirstTemporaryJpegPath().c_str());
+        DeleteFileA(SecondTemporaryJpegPath().c_str());
     }
-    void TearDown() override { DeleteSettingsKey(); }
+    void TearDown() override {
+        DeleteSettingsKey();
+        RemoveDirectoryA(FirstTemporaryJpegPath().c_str());
+    }
 
     // Shows the page, starts the tool and snips a rectangle over the page's pattern, beside its address field.
     void SnipOverAPage() {
         ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, 200, 150, 400, 300, L"http://example.com/page"));
         ASSERT_TRUE(fenrik_.Start());
+        SnipAgain();
+    }
+    void SnipAgain() {
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
         ASSERT_TRUE(XDrag(260, 250, 380, 340, 6, true));
@@ -66,6 +76,8 @@ protected:
     AddressWindowProcess page_;
     FenrikProcess fenrik_;
 };
+
+class HtmlFormatTest : public PageSnipTest, public testing::WithParamInterface<IncludeUrlCase> {};
 
 TEST_P(HtmlFormatTest, TheSnipOffersTheBitmapsAndTheFragmentThatLinksThePageAndShowsTheTemporaryJpeg) {
     const IncludeUrlCase& c = GetParam();
@@ -99,5 +111,17 @@ INSTANTIATE_TEST_SUITE_P(IfIncludeURL, HtmlFormatTest, testing::ValuesIn(kInclud
                          [](const testing::TestParamInfo<IncludeUrlCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(PageSnipTest, AJpegThatCannotBeWrittenLeavesTheHtmlOutRatherThanNameAnotherPicture) {
+    ASSERT_TRUE(CreateDirectoryA(FirstTemporaryJpegPath().c_str(), nullptr));
+    SnipOverAPage();
+    const std::vector<UINT> formats = ClipboardFormats();
+    ASSERT_GE(formats.size(), 2u);
+    EXPECT_EQ(std::vector<UINT>(formats.begin(), formats.begin() + 2), (std::vector<UINT>{CF_BITMAP, CF_DIB}));
+    EXPECT_EQ(ClipboardHtml(), "");
+
+    SnipAgain();  // the next name is free: this snip's picture and its HTML
+    EXPECT_NE(ClipboardHtml().find(FileUrl(SecondTemporaryJpegPath()) + "\">"), std::string::npos) << ClipboardHtml();
+}
 
 }  // namespace

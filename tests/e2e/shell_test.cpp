@@ -98,21 +98,6 @@ TEST_F(ShellTest, TrayLeftButtonReleaseStartsNoCapture) {
     EXPECT_FALSE(IsWindowVisible(window_)) << "only the press starts a capture";
 }
 
-BOOL CALLBACK FindVisibleBalloon(HWND window, LPARAM result) {
-    char className[64];
-    GetClassNameA(window, className, sizeof className);
-    if (lstrcmpA(className, "tooltips_class32") != 0 || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-}
-
-// The shell's balloon window, when one is shown.
-HWND VisibleBalloon() {
-    HWND found = nullptr;
-    EnumWindows(FindVisibleBalloon, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 TEST_F(ShellTest, SecondCopyShowsTheBalloonOfTheFirstAgain) {
     HWND balloon = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (balloon = VisibleBalloon()) != nullptr; }, 8000));

@@ -1,5 +1,5 @@
-// The temporary directory missing or not writable: the snip still reaches the clipboard, with the
-// HTML fragment naming the file that could not be written, and no message box appears.
+// The temporary directory missing or not writable: the snip still reaches the clipboard as its two
+// bitmaps, without an HTML fragment that would name a file that is not there, and no message box appears.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,14 +17,11 @@ namespace {
 struct TempCase {
     const char* name;
     const char* directory;
-    const char* imageUrl;  // how the fragment names the directory's temporary files
 };
 
 // /proc takes no new files, not even from root (the tests may well run as root, for whom no
 // permission bit stops a write).
-const TempCase kCases[] = {
-    {"Missing", "C:\\fenrik-no-such-directory\\", "file:///C:/fenrik-no-such-directory/Fenrik000"},
-    {"NotWritable", "Z:\\proc\\", "file:///Z:/proc/Fenrik000"}};
+const TempCase kCases[] = {{"Missing", "C:\\fenrik-no-such-directory\\"}, {"NotWritable", "Z:\\proc\\"}};
 
 class TempDirectoryTest : public testing::TestWithParam<TempCase> {
 protected:
@@ -42,8 +39,7 @@ TEST_P(TempDirectoryTest, TheSnipStillReachesTheClipboardWithoutAMessage) {
     for (bool rectangle : {true, false}) {
         SCOPED_TRACE(rectangle ? "rectangle" : "freehand");
         EXPECT_TRUE(SnipWithHotKey(fenrik.captureWindow(), rectangle));
-        const std::string html = ClipboardHtml();
-        EXPECT_NE(html.find(c.imageUrl), std::string::npos) << html;
+        EXPECT_EQ(ClipboardHtml(), "");
     }
     PumpMessages(500);
     EXPECT_EQ(CountWindows(fenrik.process(), "#32770", true), 0) << "no message box";

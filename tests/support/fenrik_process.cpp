@@ -84,3 +84,21 @@ HWND OpenPopupMenu() {
     HWND menu = FindWindowA("#32768", nullptr);
     return menu && IsWindowVisible(menu) ? menu : nullptr;
 }
+
+namespace {
+
+BOOL CALLBACK FindVisibleBalloon(HWND window, LPARAM result) {
+    char className[64];
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "tooltips_class32") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND VisibleBalloon() {
+    HWND found = nullptr;
+    EnumWindows(FindVisibleBalloon, reinterpret_cast<LPARAM>(&found));
+    return found;
+}

@@ -45,3 +45,5 @@ RECT VirtualScreen();
 bool CoversScreen(HWND window);
 // The popup menu window that is open now, if any (class "#32768").
 HWND OpenPopupMenu();
+// The shell's balloon window, when one is shown (class "tooltips_class32").
+HWND VisibleBalloon();

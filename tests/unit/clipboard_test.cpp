@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/gdiplus_helpers.h"
@@ -10,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/images.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/settings_guard.h"
@@ -132,20 +136,197 @@ TEST_F(ClipboardTest, SnippetWithoutPixelsLeavesClipboardFilesAndCounterAlone) {
         SCOPED_TRACE(kind);
         selection_.kind = kind;
         selection_.extractCount = 0;
-        selection_.CopyToClipboard(window_);
+        // Nothing to publish is no failure: the user is not told of a busy clipboard.
+        EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::NoSnippet);
         EXPECT_EQ(selection_.extractCount, 1);
         ExpectNothingChanged();
     }
 }
 
-TEST_F(ClipboardTest, ClipboardHeldByAnotherProgramMakesTheCopyDoNothing) {
-    {
-        ClipboardHolder holder;
-        ASSERT_TRUE(holder.Start());
-        selection_.CopyToClipboard(window_);
-        EXPECT_EQ(selection_.extractCount, 0);
+TEST_F(ClipboardTest, AClipboardHeldByAnotherProgramIsWaitedForBrieflyAndOtherwiseLeftAlone) {
+    struct HoldCase {
+        const char* name;
+        DWORD releaseAfterMs;  // 0: held until the copy has given up
+        CopyOutcome outcome;
+    };
+    const HoldCase cases[] = {{"let go during the retries", 100, CopyOutcome::Published},
+                              {"held throughout", 0, CopyOutcome::NotPublished}};
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutClipboardText("before the snip");
+        auto holder = std::make_unique<ClipboardHolder>();
+        ASSERT_TRUE(holder->Start());
+        std::thread letGo;
+        if (c.releaseAfterMs)
+            letGo = std::thread([&] {
+                Sleep(c.releaseAfterMs);
+                holder.reset();
+            });
+        EXPECT_EQ(selection_.CopyToClipboard(window_), c.outcome);
+        if (letGo.joinable()) letGo.join();
+        holder.reset();
+        if (c.outcome == CopyOutcome::Published) {
+            Pixels dib;
+            ASSERT_TRUE(ReadClipboardDib(dib));
+            EXPECT_EQ(CountMismatches(dib, 5, 3, PatternColor), 0);
+        } else {
+            EXPECT_EQ(ClipboardText(), "before the snip");
+        }
     }
-    ExpectNothingChanged();
+}
+
+// The publishing calls as the copy makes them, and its queries to other windows (the address
+// search), passed on to the system unless `refuse` is set.
+struct PublishLog {
+    std::vector<std::string> calls;
+    std::string jpegPath;  // whether this file exists when "HTML Format" goes out is logged
+    bool refuse = false;
+    std::vector<HANDLE> refused;
+};
+PublishLog* publishLog = nullptr;
+ImportHook* openHook = nullptr;
+ImportHook* emptyHook = nullptr;
+ImportHook* setDataHook = nullptr;
+ImportHook* queryHook = nullptr;
+
+BOOL WINAPI LogOpenClipboard(HWND owner) {
+    if (publishLog) publishLog->calls.push_back("OpenClipboard");
+    return openHook->original<BOOL(WINAPI*)(HWND)>()(owner);
+}
+
+LRESULT WINAPI LogQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                        PDWORD_PTR result) {
+    // Consecutive queries count as one step of the copy.
+    if (publishLog && (publishLog->calls.empty() || publishLog->calls.back() != "address query"))
+        publishLog->calls.push_back("address query");
+    using Query = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+    return queryHook->original<Query>()(window, message, wParam, lParam, flags, timeout, result);
+}
+
+BOOL WINAPI LogEmptyClipboard() {
+    if (publishLog) publishLog->calls.push_back("EmptyClipboard");
+    return emptyHook->original<BOOL(WINAPI*)()>()();
+}
+
+HANDLE WINAPI LogSetClipboardData(UINT format, HANDLE data) {
+    if (!publishLog) return setDataHook->original<HANDLE(WINAPI*)(UINT, HANDLE)>()(format, data);
+    std::string call = format == CF_BITMAP ? "CF_BITMAP" : format == CF_DIB ? "CF_DIB" : "HTML Format";
+    if (format == RegisterClipboardFormatA("HTML Format"))
+        call += GetFileAttributesA(publishLog->jpegPath.c_str()) == INVALID_FILE_ATTRIBUTES ? " (no file)" : " (file)";
+    publishLog->calls.push_back(call);
+    if (publishLog->refuse) {
+        publishLog->refused.push_back(data);
+        return nullptr;
+    }
+    return setDataHook->original<HANDLE(WINAPI*)(UINT, HANDLE)>()(format, data);
+}
+
+class PublishOrderTest : public ClipboardTest {
+protected:
+    void SetUp() override {
+        openHook = &openHook_;
+        emptyHook = &emptyHook_;
+        setDataHook = &setDataHook_;
+        queryHook = &queryHook_;
+        ClipboardTest::SetUp();
+        publishLog = &log_;
+        ASSERT_TRUE(openHook_.installed() && emptyHook_.installed() && setDataHook_.installed() &&
+                    queryHook_.installed());
+        log_.jpegPath = temp_.path() + "Fenrik0001.jpg";
+        Settings.IfIncludeURL = 1;
+    }
+    void TearDown() override {
+        publishLog = nullptr;
+        ClipboardTest::TearDown();
+    }
+
+    PublishLog log_;
+    ImportHook openHook_{"user32.dll", "OpenClipboard", reinterpret_cast<void*>(LogOpenClipboard)};
+    ImportHook queryHook_{"user32.dll", "SendMessageTimeoutW", reinterpret_cast<void*>(LogQuery)};
+    ImportHook emptyHook_{"user32.dll", "EmptyClipboard", reinterpret_cast<void*>(LogEmptyClipboard)};
+    ImportHook setDataHook_{"user32.dll", "SetClipboardData", reinterpret_cast<void*>(LogSetClipboardData)};
+};
+
+TEST_F(PublishOrderTest, TheAddressIsFoundAndTheFileWrittenBeforeTheClipboardIsTakenAndEmptied) {
+    // The snip lies over a window whose tree holds an address field.
+    HWND top = CreateWindowExA(0, "static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND edit = CreateWindowExA(0, "edit", "http://example.com/", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, top, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    selection_.targetWindow = edit;
+    EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
+    EXPECT_EQ(log_.calls, (std::vector<std::string>{"address query", "OpenClipboard", "EmptyClipboard",
+                                                    "HTML Format (file)", "CF_BITMAP", "CF_DIB"}));
+    publishLog = nullptr;
+    EXPECT_NE(ClipboardHtml().find("<a href=\"http://example.com/\">"), std::string::npos) << ClipboardHtml();
+    DestroyWindow(top);
+}
+
+TEST_F(PublishOrderTest, HandlesTheClipboardRefusesAreFreedAndTheCopyCountsAsNotPublished) {
+    log_.refuse = true;
+    EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::NotPublished);
+    ASSERT_EQ(log_.refused.size(), 3u);
+    EXPECT_EQ(GlobalFlags(log_.refused[0]), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "HTML block freed";
+    EXPECT_EQ(GetObjectType(log_.refused[1]), 0u) << "device bitmap deleted";
+    EXPECT_EQ(GlobalFlags(log_.refused[2]), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "DIB block freed";
+}
+
+// A red top half over a blue bottom half: a picture written upside down shows at once.
+COLORREF RedOverBlue(int, int y) { return y < 10 ? RGB(220, 30, 30) : RGB(30, 30, 220); }
+
+TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
+    struct JpegCase {
+        const char* name;
+        bool folderInTheWay;  // a folder of the temporary file's name
+        bool staleInUse;      // an older snip's file, held open by another program without sharing
+        bool html;
+    };
+    const JpegCase cases[] = {{"written", false, false, true},
+                              {"a folder in the way", true, false, false},
+                              {"a stale file in use", false, true, false}};
+    selection_.color = RedOverBlue;
+    selection_.width = 30;
+    selection_.height = 20;
+    for (const JpegCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tempJpegCounter = 0;
+        PutClipboardText("before the snip");
+        log_.calls.clear();
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(CreateDirectoryA(log_.jpegPath.c_str(), nullptr));
+        }
+        // (A read-only file would not do: the tests may run as root, whom Wine lets write it.)
+        HANDLE stale = INVALID_HANDLE_VALUE;
+        if (c.staleInUse) {
+            stale = CreateFileA(log_.jpegPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(stale, INVALID_HANDLE_VALUE);
+        }
+        EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
+        const std::vector<std::string> calls = log_.calls;  // before the reads below open the clipboard
+        Pixels dib;
+        ASSERT_TRUE(ReadClipboardDib(dib));
+        EXPECT_EQ(CountMismatches(dib, 30, 20, RedOverBlue), 0);
+        if (c.html) {
+            ASSERT_GE(calls.size(), 3u);
+            EXPECT_EQ(calls[2], "HTML Format (file)");
+            const std::string html = ClipboardHtml();
+            EXPECT_NE(html.find("Fenrik0001.jpg\">"), std::string::npos) << html;
+            // The picture itself, the right way up (JPEG colours are close, not exact).
+            const Pixels jpeg = DecodeImageFile(log_.jpegPath);
+            ASSERT_EQ(jpeg.width, 30);
+            ASSERT_EQ(jpeg.height, 20);
+            EXPECT_GT(GetRValue(jpeg.at(15, 3)), 180);
+            EXPECT_LT(GetBValue(jpeg.at(15, 3)), 80);
+            EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
+            EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
+        } else {
+            EXPECT_EQ(calls, (std::vector<std::string>{"OpenClipboard", "EmptyClipboard", "CF_BITMAP", "CF_DIB"}));
+            EXPECT_EQ(ClipboardHtml(), "");
+        }
+        if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
+        RemoveDirectoryA(log_.jpegPath.c_str());
+        DeleteFileA(log_.jpegPath.c_str());
+    }
 }
 
 TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOneIsStillUsed) {
@@ -173,14 +354,16 @@ TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOne
     EXPECT_EQ(dib.width, 27);
 }
 
-TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFile) {
+TEST_F(ClipboardTest, TooLongTemporaryFolderSkipsOnlyTheFileAndTheHtmlThatWouldNameIt) {
     const std::string longFolder = "C:\\" + std::string(240, 'x');
     const TemporaryFolderOverride temp(longFolder);
-    selection_.CopyToClipboard(window_);
+    Settings.IfIncludeURL = 1;
+    EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
     EXPECT_EQ(tempJpegCounter, 0);
     Pixels dib;
     ASSERT_TRUE(ReadClipboardDib(dib));
     EXPECT_EQ(CountMismatches(dib, 5, 3, PatternColor), 0);
+    EXPECT_EQ(ClipboardHtml(), "") << "no file:/// URL with an empty path";
 }
 
 }  // namespace

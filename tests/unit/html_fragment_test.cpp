@@ -141,7 +141,7 @@ TEST(HtmlFragmentTest, PutsTheTextWithTheFoundAddressOnTheClipboard) {
     const wchar_t path[] = L"C:\\users\\fenrik\\Temp\\Fenrik0007.jpg";
     ASSERT_TRUE(OpenClipboard(top));
     EmptyClipboard();
-    selection.PutHtmlFragment(path);
+    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment(path));
     CloseClipboard();
 
     const std::string expected = Build(L"http://example.com/?a=1&b=2", path);

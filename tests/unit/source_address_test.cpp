@@ -280,7 +280,7 @@ TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
     FixedSelection selection;
     selection.targetWindow = hung.edit();
     const DWORD start = GetTickCount();
-    selection.PutHtmlFragment(L"C:\\Temp\\Fenrik0001.jpg");
+    SetClipboardData(RegisterClipboardFormatA("HTML Format"), selection.MakeHtmlFragment(L"C:\\Temp\\Fenrik0001.jpg"));
     const DWORD elapsed = GetTickCount() - start;
     CloseClipboard();
     // A guard against a copy that waits for the hung program, not a measure of speed.
