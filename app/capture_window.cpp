@@ -31,35 +31,19 @@ void Discard(SelectionBase*& selection) {
     selection = nullptr;
 }
 
-// The capture window while a drag holds the mouse: the low-level hook below needs it, and a hook
-// procedure gets no parameter of its own.
-HWND dragWindow = nullptr;
-HHOOK releaseWatch = nullptr;
-
 // Under Wine the release over another program's window that was never active goes to that window
-// despite the mouse capture. The hook sees every release and posts it to the capture window, in its
-// coordinates; where the capture works as on Windows, the first of the two ends the drag and the
-// other finds none.
+// despite the mouse capture. While a drag holds the mouse, this hook sees every release and posts it
+// to the window holding the capture, in its coordinates; where the capture works as on Windows, the
+// first of the two ends the drag and the other finds none. The hook runs on the thread that set it,
+// whose capture window that is.
 LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
-    if (code == HC_ACTION && message == WM_LBUTTONUP && dragWindow) {
+    HWND holder = GetCapture();
+    if (code == HC_ACTION && message == WM_LBUTTONUP && holder) {
         POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
-        ScreenToClient(dragWindow, &at);
-        PostMessageA(dragWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        ScreenToClient(holder, &at);
+        PostMessageA(holder, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     }
     return CallNextHookEx(nullptr, code, message, data);
-}
-
-void HoldMouse(HWND window) {
-    SetCapture(window);
-    dragWindow = window;
-    if (!releaseWatch) releaseWatch = SetWindowsHookExA(WH_MOUSE_LL, WatchRelease, GetModuleHandleA(nullptr), 0);
-}
-
-void LetGoOfMouse() {
-    if (releaseWatch) UnhookWindowsHookEx(releaseWatch);
-    releaseWatch = nullptr;
-    dragWindow = nullptr;
-    ReleaseCapture();
 }
 
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
@@ -263,6 +247,17 @@ void CaptureWnd::DropDrag(CaptureState next) {
     DeleteSelection();
 }
 
+void CaptureWnd::HoldMouse() {
+    SetCapture(captureWindow);
+    if (!releaseWatch) releaseWatch = SetWindowsHookExA(WH_MOUSE_LL, WatchRelease, GetModuleHandleA(nullptr), 0);
+}
+
+void CaptureWnd::LetGoOfMouse() {
+    if (releaseWatch) UnhookWindowsHookEx(releaseWatch);
+    releaseWatch = nullptr;
+    ReleaseCapture();
+}
+
 void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     if (state != Armed) return;
     state = Selecting;
@@ -275,7 +270,7 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
     // The release ends the drag wherever it happens, over another window too.
-    HoldMouse(captureWindow);
+    HoldMouse();
 }
 
 void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {

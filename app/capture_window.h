@@ -36,6 +36,7 @@ struct CaptureWnd {
     bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
+    HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -55,6 +56,8 @@ struct CaptureWnd {
     void CancelCapture();
     void StartAfresh();
     void DropDrag(CaptureState next);
+    void HoldMouse();  // from press to release, wherever the release happens
+    void LetGoOfMouse();
     bool PublishSelection();  // false when the clipboard could not be had
     void OnButtonDown(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
