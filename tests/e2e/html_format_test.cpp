@@ -66,12 +66,7 @@ protected:
         ASSERT_TRUE(fenrik_.Start());
         SnipAgain();
     }
-    void SnipAgain() {
-        TapKey(VK_F11);
-        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-        ASSERT_TRUE(XDrag(260, 250, 380, 340, 6, true));
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
-    }
+    void SnipAgain() { ASSERT_TRUE(SnipRectangle(fenrik_, 260, 250, 380, 340, 6)); }
 
     AddressWindowProcess page_;
     FenrikProcess fenrik_;

@@ -57,10 +57,7 @@ protected:
 class SaveAsTest : public SnipFixture {};
 
 TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheTypeOfItsName) {
-    TapKey(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
 
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
@@ -86,13 +83,8 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.saved);
         DeleteFileW(c.saved.c_str());
-        PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
-        ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
-        TapKey('S');
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
-        SetForegroundWindow(dialog);
-        Sleep(300);
+        HWND dialog = OpenSaveAsDialog(fenrik_);
+        ASSERT_NE(dialog, nullptr);
         TypeUnicodeText(c.typed);
         TapKey('T', MOD_ALT);
         for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
@@ -121,10 +113,7 @@ TEST_P(SnipTest, ACaptureAfterACancelFreezesTheScreenAsItIsThen) {
     // Wine restacks the pattern on the X side only while this thread takes its messages: a capture
     // window shown before that would lie below it there.
     PumpMessages(300);
-    TapKey(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
     EXPECT_EQ(CountMismatches(dib, kSnipWidth, kSnipHeight, FramedPattern<kMovedX, kMovedY>), 0);
@@ -157,10 +146,7 @@ std::wstring StaticTexts(HWND window) {
 }
 
 TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
-    TapKey(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
 
     // A read-only file of a Cyrillic name, chosen in the real dialog and confirmed to be replaced.
     const std::wstring path = Widen(TemporaryFolder()) + L"\u0444\u0430\u0439\u043B.png";
@@ -171,13 +157,8 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
     CloseHandle(file);
 
-    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
-    TapKey('S');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
-    SetForegroundWindow(dialog);
-    Sleep(300);
+    HWND dialog = OpenSaveAsDialog(fenrik_);
+    ASSERT_NE(dialog, nullptr);
     TypeUnicodeText(path);
     TapKey(VK_RETURN);
     HWND replace = nullptr;
@@ -201,10 +182,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
-    TapKey(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-    ASSERT_TRUE(XDrag(100, 100, 199, 149, 8, true));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
 
     const std::wstring name = Widen(TemporaryFolder()) + L"fenrik-existing";
     const std::string before = "not to be replaced unasked";
@@ -214,13 +192,8 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
     CloseHandle(file);
 
-    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
-    TapKey('S');
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik_.process())) != nullptr; }));
-    SetForegroundWindow(dialog);
-    Sleep(300);
+    HWND dialog = OpenSaveAsDialog(fenrik_);
+    ASSERT_NE(dialog, nullptr);
     TypeUnicodeText(name);
     TapKey('T', MOD_ALT);
     for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);

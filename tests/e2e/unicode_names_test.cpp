@@ -25,10 +25,7 @@ protected:
     // pattern, beside its address field.
     void SnipOverThePage() {
         ASSERT_TRUE(fenrik_.Start());
-        TapKey(VK_F11);
-        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-        ASSERT_TRUE(XDrag(260, 250, 380, 340, 6, true));
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+        ASSERT_TRUE(SnipRectangle(fenrik_, 260, 250, 380, 340, 6));
     }
 
     AddressWindowProcess page_;

@@ -1,6 +1,8 @@
 #include "tests/support/fenrik_process.h"
 
 #include "res/resource.h"
+#include "app/capture_window.h"
+#include "tests/support/input.h"
 #include "tests/support/paths.h"
 
 FenrikProcess::~FenrikProcess() {
@@ -101,4 +103,26 @@ HWND VisibleBalloon() {
     HWND found = nullptr;
     EnumWindows(FindVisibleBalloon, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+testing::AssertionResult SnipRectangle(const FenrikProcess& fenrik, int x1, int y1, int x2, int y2, int steps) {
+    TapKey(VK_F11);
+    if (!WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }))
+        return testing::AssertionFailure() << "the hot key showed no capture window";
+    if (!XDrag(x1, y1, x2, y2, steps, true)) return testing::AssertionFailure() << "the drag could not be made";
+    if (!WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); }))
+        return testing::AssertionFailure() << "the capture window stayed after the release";
+    return testing::AssertionSuccess();
+}
+
+HWND OpenSaveAsDialog(const FenrikProcess& fenrik) {
+    PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    if (!WaitUntil([] { return OpenPopupMenu() != nullptr; })) return nullptr;
+    TapKey('S');
+    HWND dialog = nullptr;
+    if (!WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik.process())) != nullptr; })) return nullptr;
+    SetForegroundWindow(dialog);
+    // The dialog takes keys only once its edit has the focus.
+    Sleep(300);
+    return dialog;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 
@@ -47,3 +48,10 @@ bool CoversScreen(HWND window);
 HWND OpenPopupMenu();
 // The shell's balloon window, when one is shown (class "tooltips_class32").
 HWND VisibleBalloon();
+
+// Starts a capture with F11 and Shift-drags a rectangle from (x1, y1) to (x2, y2) in `steps` moves;
+// succeeds once the capture window is hidden again, and otherwise says which step failed.
+testing::AssertionResult SnipRectangle(const FenrikProcess& fenrik, int x1, int y1, int x2, int y2, int steps);
+// Chooses "&Speichern als..." in the tray menu and returns the save dialog, in front and ready for
+// typing; null when it did not open.
+HWND OpenSaveAsDialog(const FenrikProcess& fenrik);
