@@ -151,11 +151,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     // A read-only file of a Cyrillic name, chosen in the real dialog and confirmed to be replaced.
     const std::wstring path = Widen(TemporaryFolder()) + L"\u0444\u0430\u0439\u043B.png";
     const std::string before = "kept as it was";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(WriteTestFile(path, before, FILE_ATTRIBUTE_READONLY));
 
     HWND dialog = OpenSaveAsDialog(fenrik_);
     ASSERT_NE(dialog, nullptr);
@@ -186,11 +182,7 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
 
     const std::wstring name = Widen(TemporaryFolder()) + L"fenrik-existing";
     const std::string before = "not to be replaced unasked";
-    HANDLE file = CreateFileW((name + L".png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, before.data(), static_cast<DWORD>(before.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(WriteTestFile(name + L".png", before));
 
     HWND dialog = OpenSaveAsDialog(fenrik_);
     ASSERT_NE(dialog, nullptr);

@@ -23,6 +23,16 @@ bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str(
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool WriteTestFile(const std::wstring& path, const std::string& bytes, DWORD attributes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool complete =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(file);
+    return complete;
+}
+
 std::string TemporaryFolder() {
     char folder[MAX_PATH + 1] = {};
     GetTempPathA(sizeof folder, folder);

@@ -15,6 +15,8 @@ HANDLE StartProgram(std::string commandLine, DWORD* processId = nullptr);
 
 bool FileExists(const std::string& path);
 bool FileExists(const std::wstring& path);
+// Creates or replaces the file with exactly `bytes`, with the given attributes; false when it could not be made.
+bool WriteTestFile(const std::wstring& path, const std::string& bytes, DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 
 // The temporary folder of this process, ending in a backslash; a tool started now shares it.
 std::string TemporaryFolder();

@@ -73,3 +73,12 @@ COLORREF ScreenPixel(int x, int y) {
     ReleaseDC(nullptr, screen);
     return color;
 }
+
+void RegisterPlainWindowClass(const char* name, HBRUSH background) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+}

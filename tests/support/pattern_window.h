@@ -29,6 +29,10 @@ private:
     int x_, y_, width_, height_;
 };
 
+// Registers a window class of this module that does nothing of its own (DefWindowProcA) and fills its
+// background with `background` (none: null).
+void RegisterPlainWindowClass(const char* name, HBRUSH background = nullptr);
+
 // Dispatches the messages of this thread for a while, so windows paint and settle.
 void PumpMessages(DWORD milliseconds);
 // The colour a screen pixel shows now, read through the screen's device context.

@@ -188,12 +188,7 @@ TEST(RectSelectionTest, SelectionsAtTheSameTimeKeepTheirOwnTintedCopies) {
 class TintedWindowTest : public testing::TestWithParam<float> {
 protected:
     void SetUp() override {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-        windowClass.lpszClassName = "FenrikTest.Target";
-        RegisterClassA(&windowClass);
+        RegisterPlainWindowClass("FenrikTest.Target", static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
         window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "FenrikTest.Target", "", WS_POPUP, 0, 0, kWidth,
                                   kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window_, nullptr);

@@ -16,6 +16,7 @@
 #include "output/image_files.h"
 #include "tests/support/images.h"
 #include "tests/support/import_hook.h"
+#include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 
 namespace {
@@ -76,14 +77,6 @@ Gdiplus::GpStatus WINGDIPAPI FailHalfWay(Gdiplus::GpImage*, const WCHAR* path, c
 }
 
 std::string ReadFileBytes(const std::wstring& path) { return FileStart(path, 64); }
-
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 class SaveCommandTest : public testing::Test {
 protected:
@@ -203,9 +196,8 @@ TEST_F(SaveCommandTest, AFailedSaveSaysSoAndLeavesAnExistingFileAsItWas) {
     const std::wstring existing = temp_.widePath() + L"existing.png";
     const std::wstring readOnly = temp_.widePath() + L"read-only.png";
     const std::wstring missingFolder = temp_.widePath() + L"missing\\x.png";
-    WriteFileBytes(existing, old);
-    WriteFileBytes(readOnly, old);
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(WriteTestFile(existing, old));
+    ASSERT_TRUE(WriteTestFile(readOnly, old, FILE_ATTRIBUTE_READONLY));
 
     const struct {
         const char* name;

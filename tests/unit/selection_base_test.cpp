@@ -34,14 +34,9 @@ const StartCase kCases[] = {
 
 // A plain window for the capture window: a static control would let WindowFromPoint see through it.
 HWND CreateCaptureStandIn(SIZE size) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = "FenrikTest.CaptureStandIn";
-    RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, size.cx, size.cy, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    RegisterPlainWindowClass("FenrikTest.CaptureStandIn", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return CreateWindowExA(WS_EX_TOOLWINDOW, "FenrikTest.CaptureStandIn", "", WS_POPUP, 0, 0, size.cx, size.cy, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 TEST(SelectionStartTest, FindsTheWindowUnderThePressAndPutsTheCaptureWindowBack) {

@@ -9,6 +9,7 @@
 #include "tests/support/address_window_process.h"
 #include "tests/support/images.h"
 #include "tests/support/paths.h"
+#include "tests/support/pattern_window.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ const char kEditBoxClass[] = "EditBox";
 class WindowTreeTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        for (const char* name : {kPlainClass, kEditBoxClass}) {
-            WNDCLASSA windowClass = {};
-            windowClass.lpfnWndProc = DefWindowProcA;
-            windowClass.hInstance = GetModuleHandleA(nullptr);
-            windowClass.lpszClassName = name;
-            RegisterClassA(&windowClass);
-        }
+        for (const char* name : {kPlainClass, kEditBoxClass}) RegisterPlainWindowClass(name);
     }
     void TearDown() override {
         for (auto it = tops_.rbegin(); it != tops_.rend(); ++it)
