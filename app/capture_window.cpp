@@ -3,11 +3,8 @@
 
 #include <windowsx.h>
 
-#include <new>
-
 #include "app/tray_icon.h"
-#include "capture/freehand_selection.h"
-#include "capture/rect_selection.h"
+#include "capture/selection_base.h"
 #include "output/save_command.h"
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
@@ -29,21 +26,6 @@ void Discard(SelectionBase*& selection) {
     selection->Reset();
     delete selection;
     selection = nullptr;
-}
-
-// Under Wine the release over another program's window that was never active goes to that window
-// despite the mouse capture. While a drag holds the mouse, this hook sees every release and posts it
-// to the window holding the capture, in its coordinates; where the capture works as on Windows, the
-// first of the two ends the drag and the other finds none. The hook runs on the thread that set it,
-// whose capture window that is.
-LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
-    HWND holder = GetCapture();
-    if (code == HC_ACTION && message == WM_LBUTTONUP && holder) {
-        POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
-        ScreenToClient(holder, &at);
-        PostMessageA(holder, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    }
-    return CallNextHookEx(nullptr, code, message, data);
 }
 
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
@@ -82,14 +64,8 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (app->state == Selecting && reinterpret_cast<HWND>(lParam) != window) app->CancelCapture();
         return 0;
     case WM_SETCURSOR: app->UpdateCursor(); return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) app->CancelCapture();
-        if (wParam == VK_SHIFT) app->UpdateCursor();
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SHIFT) app->UpdateCursor();
-        if (wParam == (app->registeredHotKey & 0xFF)) app->hotKeyDown = false;
-        return 0;
+    case WM_KEYDOWN: app->OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case WM_KEYUP: app->OnKeyUp(static_cast<UINT>(wParam)); return 0;
     case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
     case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_MOUSEMOVE: app->OnMouseMove(x, y); return 0;
@@ -132,12 +108,6 @@ ATOM RegisterCaptureClass(HINSTANCE instance) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     windowClass.lpszClassName = kCaptureClassName;
     return RegisterClassA(&windowClass);
-}
-
-SelectionKind CurrentSelectionKind() {
-    const bool shiftHeld = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-    if (Settings.SelectMode == 2) return shiftHeld ? FreehandKind : RectangleKind;
-    return shiftHeld ? RectangleKind : FreehandKind;
 }
 
 CaptureWnd::~CaptureWnd() {
@@ -247,38 +217,7 @@ void CaptureWnd::DropDrag(CaptureState next) {
     DeleteSelection();
 }
 
-void CaptureWnd::HoldMouse() {
-    SetCapture(captureWindow);
-    if (!releaseWatch) releaseWatch = SetWindowsHookExA(WH_MOUSE_LL, WatchRelease, GetModuleHandleA(nullptr), 0);
-}
-
-void CaptureWnd::LetGoOfMouse() {
-    if (releaseWatch) UnhookWindowsHookEx(releaseWatch);
-    releaseWatch = nullptr;
-    ReleaseCapture();
-}
-
-void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
-    if (state != Armed) return;
-    state = Selecting;
-    dragKind = CurrentSelectionKind();
-    if (dragKind == RectangleKind) {
-        selection = new (std::nothrow) RectSelection;
-    } else {
-        selection = new (std::nothrow) FreehandSelection;
-    }
-    // Without a selection the drag draws nothing and its release only hides the window.
-    if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
-    // The release ends the drag wherever it happens, over another window too.
-    HoldMouse();
-}
-
-void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
-    if (state == Selecting && selection) selection->Move(captureWindow, x, y);
-}
-
-void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
-    if (state != Selecting) return;
+void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
     LetGoOfMouse();
@@ -301,18 +240,6 @@ bool CaptureWnd::PublishSelection() {
     // Save As must find this snippet after later grabs; without a picture of its own it would not.
     if (!published->KeepPicture()) ReplacePublished(nullptr);
     return copied;
-}
-
-void CaptureWnd::UpdateCursor() {
-    HCURSOR cursor;
-    if (state == Armed || state == Selecting) {
-        const int32_t kind = state == Armed ? CurrentSelectionKind() : dragKind;
-        const int id = kind == RectangleKind ? IDC_CURSOR_RECT : IDC_CURSOR_FREEHAND;
-        cursor = LoadCursorA(AppInstance, MAKEINTRESOURCEA(id));
-    } else {
-        cursor = LoadCursorA(nullptr, IDC_ARROW);
-    }
-    SetCursor(cursor);
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }

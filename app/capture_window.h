@@ -56,13 +56,9 @@ struct CaptureWnd {
     void CancelCapture();
     void StartAfresh();
     void DropDrag(CaptureState next);
-    void HoldMouse();  // from press to release, wherever the release happens
-    void LetGoOfMouse();
+    // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.
+    void FinishSelection(int32_t x, int32_t y);
     bool PublishSelection();  // false when the clipboard could not be had
-    void OnButtonDown(int32_t x, int32_t y);
-    void OnMouseMove(int32_t x, int32_t y);
-    void OnButtonUp(int32_t x, int32_t y);
-    void UpdateCursor();
     void DeleteSelection();
     void ReplacePublished(SelectionBase* next);  // deletes the snippet published before
     void OnPaint();
@@ -70,6 +66,16 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+
+    // The mouse and the keys on the frozen screen (app/capture_input.cpp).
+    void OnButtonDown(int32_t x, int32_t y);
+    void OnMouseMove(int32_t x, int32_t y);
+    void OnButtonUp(int32_t x, int32_t y);
+    void OnKeyDown(UINT key);
+    void OnKeyUp(UINT key);
+    void HoldMouse();  // from press to release, wherever the release happens
+    void LetGoOfMouse();
+    void UpdateCursor();
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();

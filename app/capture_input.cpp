@@ -1,0 +1,90 @@
+// The capture cycle's input: the mouse drag, the keys of the frozen screen and the cursor they show.
+#include "app/capture_window.h"
+
+#include <new>
+
+#include "capture/freehand_selection.h"
+#include "capture/rect_selection.h"
+#include "res/resource.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// Under Wine the release over another program's window that was never active goes to that window
+// despite the mouse capture. While a drag holds the mouse, this hook sees every release and posts it
+// to the window holding the capture, in its coordinates; where the capture works as on Windows, the
+// first of the two ends the drag and the other finds none. The hook runs on the thread that set it,
+// whose capture window that is.
+LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
+    HWND holder = GetCapture();
+    if (code == HC_ACTION && message == WM_LBUTTONUP && holder) {
+        POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
+        ScreenToClient(holder, &at);
+        PostMessageA(holder, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+}  // namespace
+
+SelectionKind CurrentSelectionKind() {
+    const bool shiftHeld = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (Settings.SelectMode == 2) return shiftHeld ? FreehandKind : RectangleKind;
+    return shiftHeld ? RectangleKind : FreehandKind;
+}
+
+void CaptureWnd::HoldMouse() {
+    SetCapture(captureWindow);
+    if (!releaseWatch) releaseWatch = SetWindowsHookExA(WH_MOUSE_LL, WatchRelease, GetModuleHandleA(nullptr), 0);
+}
+
+void CaptureWnd::LetGoOfMouse() {
+    if (releaseWatch) UnhookWindowsHookEx(releaseWatch);
+    releaseWatch = nullptr;
+    ReleaseCapture();
+}
+
+void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
+    if (state != Armed) return;
+    state = Selecting;
+    dragKind = CurrentSelectionKind();
+    if (dragKind == RectangleKind) {
+        selection = new (std::nothrow) RectSelection;
+    } else {
+        selection = new (std::nothrow) FreehandSelection;
+    }
+    // Without a selection the drag draws nothing and its release only hides the window.
+    if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
+    // The release ends the drag wherever it happens, over another window too.
+    HoldMouse();
+}
+
+void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
+    if (state == Selecting && selection) selection->Move(captureWindow, x, y);
+}
+
+void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
+    if (state == Selecting) FinishSelection(x, y);
+}
+
+void CaptureWnd::OnKeyDown(UINT key) {
+    if (key == VK_ESCAPE) CancelCapture();
+    if (key == VK_SHIFT) UpdateCursor();
+}
+
+void CaptureWnd::OnKeyUp(UINT key) {
+    if (key == VK_SHIFT) UpdateCursor();
+    if (key == (registeredHotKey & 0xFF)) hotKeyDown = false;
+}
+
+void CaptureWnd::UpdateCursor() {
+    HCURSOR cursor;
+    if (state == Armed || state == Selecting) {
+        const int32_t kind = state == Armed ? CurrentSelectionKind() : dragKind;
+        const int id = kind == RectangleKind ? IDC_CURSOR_RECT : IDC_CURSOR_FREEHAND;
+        cursor = LoadCursorA(AppInstance, MAKEINTRESOURCEA(id));
+    } else {
+        cursor = LoadCursorA(nullptr, IDC_ARROW);
+    }
+    SetCursor(cursor);
+}
