@@ -48,7 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
-        MessageBoxA(nullptr, "Error initializing GDI+", "Fenrik", MB_ICONERROR);
+        MessageBoxW(nullptr, L"Error initializing GDI+", L"Fenrik", MB_ICONERROR);
         return 0;
     }
     {

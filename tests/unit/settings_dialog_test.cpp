@@ -245,32 +245,34 @@ struct WidthTextCase {
 };
 
 // A key-name lookup that shows what it was asked for.
-std::string NameWithExtendedMark(UINT key, bool extended) {
-    if (key == 0x7B) return "";  // a key without a name
-    return std::string(extended ? "ext-" : "") + std::to_string(key);
+std::wstring NameWithExtendedMark(UINT key, bool extended) {
+    if (key == 0x7B) return L"";  // a key without a name
+    if (key == 0x5A) return L"\u0416";  // a Cyrillic key name
+    return std::wstring(extended ? L"ext-" : L"") + std::to_wstring(key);
 }
 
 TEST(HotKeyNameTest, ModifiersInWindowsWordsThenTheKeysName) {
     const struct {
         uint32_t hotKey;
-        const char* name;
+        const wchar_t* name;
     } cases[] = {
-        {0x007A, "122"},
-        {0x027A, "Strg+122"},
-        {0x047A, "Alt+122"},
-        {0x017A, "Umschalt+122"},
-        {0x0741, "Strg+Alt+Umschalt+65"},
-        {0x0841, "ext-65"},       // the extended flag of the hot-key control
-        {0x0224, "Strg+ext-36"},  // Home, without the flag: still the extended key, not keypad 7
-        {0x0067, "103"},          // keypad 7 itself
-        {0x002E, "ext-46"},       // Delete
-        {0x006F, "ext-111"},      // keypad divide
-        {0x007B, "Taste 123"},
-        {0x1007A, "122"},  // bits above the flags byte are no modifiers
+        {0x007A, L"122"},
+        {0x027A, L"Strg+122"},
+        {0x047A, L"Alt+122"},
+        {0x017A, L"Umschalt+122"},
+        {0x0741, L"Strg+Alt+Umschalt+65"},
+        {0x0841, L"ext-65"},       // the extended flag of the hot-key control
+        {0x0224, L"Strg+ext-36"},  // Home, without the flag: still the extended key, not keypad 7
+        {0x0067, L"103"},          // keypad 7 itself
+        {0x002E, L"ext-46"},       // Delete
+        {0x006F, L"ext-111"},      // keypad divide
+        {0x007B, L"Taste 123"},
+        {0x025A, L"Strg+\u0416"},
+        {0x1007A, L"122"},  // bits above the flags byte are no modifiers
     };
     for (const auto& c : cases) EXPECT_EQ(HotKeyName(c.hotKey, NameWithExtendedMark), c.name) << c.hotKey;
     // The system's names: the extended flag tells Home from keypad 7.
-    EXPECT_EQ(SystemKeyName(VK_F11, false), "F11");
+    EXPECT_EQ(SystemKeyName(VK_F11, false), L"F11");
     EXPECT_NE(SystemKeyName(VK_HOME, true), SystemKeyName(VK_HOME, false));
 }
 
