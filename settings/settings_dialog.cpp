@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "res/resource.h"
@@ -168,11 +170,18 @@ bool SettingsDialog::ApplyChanges(HWND dialog) {
         MessageBoxW(dialog, text.c_str(), L"Fenrik", MB_ICONWARNING);
         return false;
     }
-    SetPenWidth(width);
-    SetPenColor(EditedColor);
-    SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
-    SetHotKey(hotKey);
-    SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1);
+    // The elements of a braced list are evaluated in their order: every setter runs, in this one.
+    const bool stored[] = {
+        SetPenWidth(width),
+        SetPenColor(EditedColor),
+        SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0),
+        SetHotKey(hotKey),
+        SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1),
+    };
+    // The values are in use whether stored or not: the user hears that they will not outlive the run.
+    if (std::find(std::begin(stored), std::end(stored), false) != std::end(stored))
+        MessageBoxW(dialog, L"Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Fenrik beendet wird.",
+                    L"Fenrik", MB_ICONWARNING);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/pixels.h"
 #include "tests/support/registry.h"
 #include "tests/support/settings_guard.h"
@@ -431,6 +432,88 @@ TEST_F(SettingsDialogTest, ChosenColourIsStoredOnlyByOk) {
         EXPECT_EQ(CustomColors[0], 0x001234C8u);
         EXPECT_EQ(ReadDwordValue("PenColor"), button == IDOK ? 0x001234C8u : 0x00123456u);
     }
+}
+
+// A registry that will not store the settings, as for a standard user under policy: the key can't
+// be opened, or it refuses the writes of every value or of one (null: every one).
+const char* refusedValue = nullptr;
+ImportHook* refuseHook = nullptr;
+
+LONG WINAPI RefuseKey(HKEY, LPCSTR, PHKEY key) {
+    *key = nullptr;
+    return ERROR_ACCESS_DENIED;
+}
+
+LONG WINAPI RefuseWrite(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+    if (!refusedValue || std::string(name) == refusedValue) return ERROR_ACCESS_DENIED;
+    return refuseHook->original<decltype(&RegSetValueExA)>()(key, name, reserved, type, data, size);
+}
+
+// The message boxes asked for, recorded instead of shown.
+struct MessageBoxCall {
+    HWND owner;
+    std::wstring text, caption;
+    UINT type;
+};
+std::vector<MessageBoxCall> boxesAsked;
+
+int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    boxesAsked.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAreInUse) {
+    const struct {
+        const char* name;
+        const char* function;
+        void* replacement;
+        const char* refused;
+        int valuesStored;
+    } cases[] = {
+        {"the key cannot be opened", "RegCreateKeyA", reinterpret_cast<void*>(RefuseKey), nullptr, 0},
+        {"every write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), nullptr, 0},
+        {"the last write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSettingsKey();
+        LoadSettings();
+        boxesAsked.clear();
+        refusedValue = c.refused;
+        HWND settings = nullptr;
+        bool closed = false;
+        {
+            ImportHook refuse("advapi32.dll", c.function, c.replacement);
+            ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(RecordMessageBox));
+            ASSERT_TRUE(refuse.installed() && box.installed());
+            refuseHook = &refuse;
+            ModalScript script({[&] {
+                if (!(settings = FindDialog(kSettingsCaption))) return false;
+                SetDlgItemTextA(settings, IDC_PEN_WIDTH, "33");
+                CheckDlgButton(settings, IDC_INCLUDE_URL, BST_UNCHECKED);
+                SendDlgItemMessageA(settings, IDC_HOTKEY, HKM_SETHOTKEY, 0x0278, 0);
+                CheckRadioButton(settings, IDC_SHIFT_RECT, IDC_SHIFT_FREEHAND, IDC_SHIFT_FREEHAND);
+                Press(settings, IDOK);
+                return true;
+            }});
+            SettingsDialog dialog;
+            closed = dialog.ShowModal(AppInstance, nullptr);
+            refuseHook = nullptr;
+        }
+        EXPECT_TRUE(closed) << "closed as by OK: the values are taken";
+        ASSERT_EQ(boxesAsked.size(), 1u) << "one warning for all values";
+        EXPECT_EQ(boxesAsked[0].owner, settings) << "owned by the settings dialog";
+        EXPECT_EQ(boxesAsked[0].text,
+                  L"Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Fenrik beendet wird.");
+        EXPECT_EQ(boxesAsked[0].caption, L"Fenrik");
+        EXPECT_EQ(boxesAsked[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(Settings.PenWidth, 33);
+        EXPECT_EQ(Settings.IfIncludeURL, 0u);
+        EXPECT_EQ(Settings.HotKey, 0x0278u);
+        EXPECT_EQ(Settings.SelectMode, 2);
+        EXPECT_EQ(CountSettingsValues(), c.valuesStored);
+    }
+    refusedValue = nullptr;
 }
 
 // A modeless copy of a dialog, for calling its procedure and painting its sample directly.
