@@ -34,7 +34,9 @@ bool AskSaveAsPath(HWND owner, wchar_t* path, const char** mimeType) {
     // With a default extension the dialog adds the chosen type's own to a bare name, before it asks
     // whether to replace an existing file of that name.
     dialog.lpstrDefExt = SaveAsExtensions[0];
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    // The tool's current directory stays where it was: a folder on a stick or a share chosen here
+    // would otherwise stay in use as long as the tool runs.
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) return false;
     *mimeType = ChooseSaveFormat(path, kSaveAsPathCapacity, dialog.nFilterIndex);
     return true;

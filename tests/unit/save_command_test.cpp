@@ -137,7 +137,9 @@ TEST_F(SaveCommandTest, DialogGetsTheShortRecordWithFilterFlagsAndAnEmptyFile) {
     EXPECT_EQ(r.nMaxFileTitle, 0u);
     EXPECT_EQ(r.lpstrInitialDir, nullptr);
     EXPECT_EQ(r.lpstrTitle, nullptr);
-    EXPECT_EQ(r.Flags, 0x800006u);
+    // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_ENABLESIZING and OFN_NOCHANGEDIR: the tool's current
+    // directory does not follow the chosen folder.
+    EXPECT_EQ(r.Flags, 0x80000Eu);
     EXPECT_EQ(r.nFileOffset, 0);
     EXPECT_EQ(r.nFileExtension, 0);
     // So that the dialog adds the chosen type's extension itself and asks before replacing that file.
