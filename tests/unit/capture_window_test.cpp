@@ -214,8 +214,10 @@ TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
     }
 }
 
-TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndTakesThePenOfTheSave) {
+TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndKeepsThePenItWasSnippedWith) {
     auto pattern = std::make_unique<PatternWindow>(200, 150, 160, 120);
+    Settings.PenWidth = 6;
+    Settings.PenColor = 0x0000A0FF;
     Snip(220, 170, 259, 189);  // 40 x 20 pixels, 20 pixels into the pattern each way
     pattern.reset();           // the screen changes under the tool
     PumpMessages(200);
@@ -226,19 +228,20 @@ TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndTakesThePenOfTheSave) {
     app_.OnMouseMove(300, 250);
     SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 
+    // Changed after the snip: what Save As writes is still what was snipped.
     Settings.PenWidth = 9;
     Settings.PenColor = 0x00FF2000;
     ASSERT_NE(app_.published, nullptr);
     std::unique_ptr<Gdiplus::Bitmap> image(app_.published->ExtractImage());
     const Pixels pixels = PixelsOf(image.get());
-    const int p = Settings.PenWidth;
+    const int p = 6;
     ASSERT_EQ(pixels.width, 40 + 2 * p);
     ASSERT_EQ(pixels.height, 20 + 2 * p);
     int wrong = 0;
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x) {
             const bool frame = x < p || y < p || x >= 40 + p || y >= 20 + p;
-            wrong += pixels.at(x, y) != (frame ? Settings.PenColor : PatternColor(20 + x - p, 20 + y - p));
+            wrong += pixels.at(x, y) != (frame ? 0x0000A0FFu : PatternColor(20 + x - p, 20 + y - p));
         }
     EXPECT_EQ(wrong, 0);
 }
