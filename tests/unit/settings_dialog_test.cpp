@@ -247,7 +247,7 @@ struct WidthTextCase {
 
 // A key-name lookup that shows what it was asked for.
 std::wstring NameWithExtendedMark(UINT key, bool extended) {
-    if (key == 0x7B) return L"";  // a key without a name
+    if (key == 0x7B) return L"";        // a key without a name
     if (key == 0x5A) return L"\u0416";  // a Cyrillic key name
     return std::wstring(extended ? L"ext-" : L"") + std::to_wstring(key);
 }

@@ -252,7 +252,7 @@ TEST(SourceAddressTest, LooksLikeAddress) {
         {".", false},
         {"FenrikAddressTest.txt", false},
         {directory.substr(0, 2) + directory.substr(3), false},  // drive-relative, "C:users\..."
-        {directory.substr(2), false},                             // root-relative, "\users\..."
+        {directory.substr(2), false},                           // root-relative, "\users\..."
         {directory.substr(0, 2) + "/" + directory.substr(3), false},
         {std::string(1, static_cast<char>(directory[0] | 0x20)) + directory.substr(1), true},  // "c:\..."
         {directory + "FenrikMissing.txt", false},

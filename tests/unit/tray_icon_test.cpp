@@ -54,7 +54,8 @@ TEST(TrayRecordTest, BalloonRecordChangesOnlyTheBalloon) {
         std::wstring shown;
     } cases[] = {
         {L"Die Zwischenablage ist gerade belegt.", L"Die Zwischenablage ist gerade belegt."},
-        {L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22", L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22"},
+        {L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22",
+         L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22"},
         {longText.c_str(), std::wstring(255, L'x')},
     };
     for (const auto& c : cases) {
