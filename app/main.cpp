@@ -5,6 +5,7 @@
 
 #include "app/capture_window.h"
 #include "app/tray_icon.h"
+#include "output/clipboard.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         CaptureWnd app;
         if (app.CreateWindows(instance)) RunMessageLoop();
     }
-    Gdiplus::GdiplusShutdown(token);
+    // A JPEG worker that outlasted its copy may still be inside GDI+; the end of the process frees all.
+    if (!JpegWorkersRunning()) Gdiplus::GdiplusShutdown(token);
     return 0;
 }
