@@ -310,7 +310,8 @@ void CaptureWnd::ShowAboutBox() {
         BringForward(aboutBox);
         return;
     }
-    DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc,
+    // The W function, so that the template's texts reach the controls whole (see ShowModal).
+    DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(IDD_ABOUT), captureWindow, AboutDialogProc,
                     reinterpret_cast<LPARAM>(&aboutBox));
     aboutBox = nullptr;
 }

@@ -117,7 +117,9 @@ SettingsDialog::SettingsDialog(HotKeyTaker hotKeyTaker)
 
 bool SettingsDialog::ShowModal(HINSTANCE instance, HWND owner) {
     EditedColor = Settings.PenColor;
-    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
+    // The W function: a dialog made by the A one gets its template's texts through the system's
+    // code page, which loses every letter that code page lacks.
+    const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner, SettingsDialogProc,
                                            reinterpret_cast<LPARAM>(this));
     window = nullptr;
     return result == 1;

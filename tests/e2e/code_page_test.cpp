@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <algorithm>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "res/resource.h"
 #include "tests/support/clipboard_access.h"
@@ -89,6 +92,40 @@ TEST_P(CodePageTest, TheClipboardBusyBalloonReadsAsWritten) {
         },
         15000))
         << std::string(shown.begin(), shown.end());
+}
+
+BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
+    reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(WideTextOf(child));
+    return TRUE;
+}
+
+std::vector<std::wstring> ChildTexts(HWND window) {
+    std::vector<std::wstring> texts;
+    EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// The dialogs' texts come from templates in UTF-16; they must reach the controls as they are.
+TEST_P(CodePageTest, TheDialogsReadAsWritten) {
+    ASSERT_TRUE(fenrik_.StartUnderLocale(GetParam().unixLocale));
+    HWND settings = OpenSettingsDialog(fenrik_);
+    ASSERT_NE(settings, nullptr);
+    const std::vector<std::wstring> texts = ChildTexts(settings);
+    for (const wchar_t* text :
+         {L"&Tastaturk\u00FCrzel: ", L"&URL einschlie\u00DFen w\u00E4hrend des Kopierens (nur IE!)",
+          L"Umschalt + Ziehen w\u00E4hlt einen", L"&freih\u00E4ndigen Bereich"})
+        EXPECT_TRUE(std::find(texts.begin(), texts.end(), text) != texts.end())
+            << std::string(text, text + std::wcslen(text)) << " is not shown as it is";
+    TapKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }));
+
+    // As the menu's "&Über Fenrik..." sends it: a Russian keyboard has no key for its mnemonic.
+    PostMessageA(fenrik_.captureWindow(), WM_COMMAND, ID_ABOUT, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (about = VisibleDialogOf(fenrik_.process())) != nullptr; }));
+    EXPECT_EQ(WideTextOf(about), L"\u00DCber Fenrik");
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, CodePageTest,
