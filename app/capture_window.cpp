@@ -15,9 +15,9 @@ HINSTANCE AppInstance = nullptr;
 namespace {
 
 const char kCaptureClassName[] = "Fenrik.CaptureWnd";
-const char kClipboardBusyText[] =
-    "Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
-    "als...“ sichern.";
+const wchar_t kClipboardBusyText[] =
+    L"Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
+    L"als...“ sichern.";
 
 bool fitInProgress = false;
 
@@ -76,7 +76,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (app->startedUp) return 0;
         app->startedUp = true;
         if (app->CompleteStartup()) return 0;
-        MessageBoxA(window, "Out of resources.", "Fenrik", MB_ICONERROR);
+        MessageBoxW(window, L"Out of resources.", L"Fenrik", MB_ICONERROR);
         // Without an icon and a hot key the user could neither reach nor end the tool.
         DestroyWindow(app->ownerWindow ? app->ownerWindow : window);
         return -1;
@@ -178,7 +178,7 @@ void CaptureWnd::StartCapture() {
     }
     if (!snapshot.Holds(VirtualScreenRect()) && !FitToScreen()) {
         CancelCapture();
-        ShowTrayBalloon(captureWindow, "Für den Bildschirm reicht der Speicher nicht.");
+        ShowTrayBalloon(captureWindow, L"Für den Bildschirm reicht der Speicher nicht.");
         return;
     }
     snapshot.Grab();
@@ -310,7 +310,8 @@ void CaptureWnd::ShowAboutBox() {
         BringForward(aboutBox);
         return;
     }
-    DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc,
+    // The W function, so that the template's texts reach the controls whole (see ShowModal).
+    DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(IDD_ABOUT), captureWindow, AboutDialogProc,
                     reinterpret_cast<LPARAM>(&aboutBox));
     aboutBox = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "app/capture_window.h"
 #include "app/tray_icon.h"
+#include "output/clipboard.h"
 
 namespace {
 
@@ -48,13 +49,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
-        MessageBoxA(nullptr, "Error initializing GDI+", "Fenrik", MB_ICONERROR);
+        MessageBoxW(nullptr, L"Error initializing GDI+", L"Fenrik", MB_ICONERROR);
         return 0;
     }
     {
         CaptureWnd app;
         if (app.CreateWindows(instance)) RunMessageLoop();
     }
-    Gdiplus::GdiplusShutdown(token);
+    // A JPEG worker that outlasted its copy may still be inside GDI+; the end of the process frees all.
+    if (!JpegWorkersRunning()) Gdiplus::GdiplusShutdown(token);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <cstring>
+#include <cwchar>
 
 #include "app/capture_window.h"
 #include "res/resource.h"
@@ -11,25 +12,28 @@
 
 namespace {
 
-const char kTip[] = "Klicken, um Bildbereich auszuschneiden";
-const char kBalloon[] =
-    "Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
-    "Rechtsklick, um weitere Wahlmöglichkeiten zu sehen.";
-const char kBalloonTitle[] = "Fenrik";
-const char kHotKeyTaken[] =
-    " ist schon von einem anderen Programm belegt. Einfangen per Klick auf das Fenrik-Symbol; eine andere "
-    "Tastenkombination unter „Einstellungen...“.";
+// Wide texts and the W functions: the shell shows them as they are under every system code page.
+const wchar_t kTip[] = L"Klicken, um Bildbereich auszuschneiden";
+const wchar_t kBalloon[] =
+    L"Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
+    L"Rechtsklick, um weitere Wahlmöglichkeiten zu sehen.";
+const wchar_t kBalloonTitle[] = L"Fenrik";
+const wchar_t kHotKeyTaken[] =
+    L" ist schon von einem anderen Programm belegt. Einfangen per Klick auf das Fenrik-Symbol; eine andere "
+    L"Tastenkombination unter „Einstellungen...“.";
+
+static_assert(kTrayRecordSize == NOTIFYICONDATAW_V2_SIZE, "the version-2 record of the W function");
 
 // The shell keeps a copy of the icon: the one loaded for the record is freed after the call.
-void SendTrayRecord(DWORD message, NOTIFYICONDATAA& record) {
-    Shell_NotifyIconA(message, &record);
+void SendTrayRecord(DWORD message, NOTIFYICONDATAW& record) {
+    Shell_NotifyIconW(message, &record);
     if (record.hIcon) DestroyIcon(record.hIcon);
 }
 
 }  // namespace
 
-NOTIFYICONDATAA BuildTrayRecord(HWND window) {
-    NOTIFYICONDATAA record;
+NOTIFYICONDATAW BuildTrayRecord(HWND window) {
+    NOTIFYICONDATAW record;
     std::memset(&record, 0, sizeof record);
     record.cbSize = kTrayRecordSize;
     record.hWnd = window;
@@ -40,51 +44,51 @@ NOTIFYICONDATAA BuildTrayRecord(HWND window) {
     record.hIcon =
         static_cast<HICON>(LoadImageA(AppInstance, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON,
                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    std::strcpy(record.szTip, kTip);
-    std::strcpy(record.szInfo, kBalloon);
+    std::wcscpy(record.szTip, kTip);
+    std::wcscpy(record.szInfo, kBalloon);
     record.uTimeout = 5000;
-    std::strcpy(record.szInfoTitle, kBalloonTitle);
+    std::wcscpy(record.szInfoTitle, kBalloonTitle);
     record.dwInfoFlags = NIIF_INFO;
     return record;
 }
 
 void NotifyTrayIcon(HWND window, DWORD message) {
-    NOTIFYICONDATAA record = BuildTrayRecord(window);
+    NOTIFYICONDATAW record = BuildTrayRecord(window);
     SendTrayRecord(message, record);
 }
 
 void AddTrayIconAgain(HWND window) {
-    NOTIFYICONDATAA record = BuildTrayRecord(window);
+    NOTIFYICONDATAW record = BuildTrayRecord(window);
     record.uFlags &= ~NIF_INFO;
     SendTrayRecord(NIM_ADD, record);
 }
 
-NOTIFYICONDATAA BuildBalloonRecord(HWND window, const char* text) {
-    NOTIFYICONDATAA record;
+NOTIFYICONDATAW BuildBalloonRecord(HWND window, const wchar_t* text) {
+    NOTIFYICONDATAW record;
     std::memset(&record, 0, sizeof record);
     record.cbSize = kTrayRecordSize;
     record.hWnd = window;
     record.uID = 1;
     record.uFlags = NIF_INFO;
-    lstrcpynA(record.szInfo, text, sizeof record.szInfo);
+    lstrcpynW(record.szInfo, text, sizeof record.szInfo / sizeof record.szInfo[0]);
     record.uTimeout = 5000;
-    std::strcpy(record.szInfoTitle, kBalloonTitle);
+    std::wcscpy(record.szInfoTitle, kBalloonTitle);
     record.dwInfoFlags = NIIF_WARNING;
     return record;
 }
 
-void ShowTrayBalloon(HWND window, const char* text) {
-    NOTIFYICONDATAA record = BuildBalloonRecord(window, text);
-    Shell_NotifyIconA(NIM_MODIFY, &record);
+void ShowTrayBalloon(HWND window, const wchar_t* text) {
+    NOTIFYICONDATAW record = BuildBalloonRecord(window, text);
+    Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
 void CaptureWnd::RemoveTrayIcon() {
-    NOTIFYICONDATAA record;
+    NOTIFYICONDATAW record;
     std::memset(&record, 0, sizeof record);
     record.cbSize = kTrayRecordSize;
     record.hWnd = captureWindow;
     record.uID = 1;
-    Shell_NotifyIconA(NIM_DELETE, &record);
+    Shell_NotifyIconW(NIM_DELETE, &record);
 }
 
 void CaptureWnd::ShowTrayMenu() {
@@ -117,7 +121,7 @@ UINT HotKeyModifiers(uint32_t hotKey) {
     return modifiers;
 }
 
-std::string HotKeyTakenText(uint32_t hotKey) { return HotKeyName(hotKey) + kHotKeyTaken; }
+std::wstring HotKeyTakenText(uint32_t hotKey) { return HotKeyName(hotKey) + kHotKeyTaken; }
 
 bool CaptureWnd::RegisterCaptureHotKey() { return UseHotKey(Settings.HotKey); }
 

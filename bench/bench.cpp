@@ -383,17 +383,15 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
     // the rotating temporary names.
     const double jpeg = Add(prefix + "JPEG write (from the CF_DIB rows, on its worker thread)", Median([&] {
                                 HGLOBAL dib = made ? MakeClipboardDib(image) : nullptr;
-                                const auto* rows =
-                                    dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
                                 wchar_t path[MAX_PATH];
                                 double ms = kNotMeasured;
                                 bool written = false;
-                                if (rows && MakeTempJpegPath(path, MAX_PATH))
+                                // The whole write, however long it takes.
+                                if (dib && MakeTempJpegPath(path, MAX_PATH))
                                     ms = Time([&] {
-                                        JpegWriter writer(rows, path);
-                                        written = writer.Finish();
+                                        JpegWriter writer(dib, path);
+                                        dib = writer.Finish(INFINITE, &written);
                                     });
-                                if (rows) GlobalUnlock(dib);
                                 if (dib) GlobalFree(dib);
                                 return written ? ms : kNotMeasured;
                             }));

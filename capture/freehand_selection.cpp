@@ -107,8 +107,9 @@ void FreehandSelection::Release() {
 
 void FreehandSelection::Begin(HWND, int32_t x, int32_t y) {
     delete pen;
+    penWidth = Settings.PenWidth;
     pen = GdipNew<Gdiplus::Pen>(Gdiplus::Color(ArgbFromColorref(Settings.PenColor)),
-                                static_cast<Gdiplus::REAL>(Settings.PenWidth));
+                                static_cast<Gdiplus::REAL>(penWidth));
     if (pen) {
         pen->SetStartCap(Gdiplus::LineCapRound);
         pen->SetEndCap(Gdiplus::LineCapRound);
@@ -166,7 +167,7 @@ Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     if (!path) return nullptr;
     Gdiplus::Rect bounds;
     if (path->GetBounds(&bounds) != Gdiplus::Ok) return nullptr;
-    const int32_t margin = Settings.PenWidth / 2;
+    const int32_t margin = penWidth / 2;
     const Gdiplus::Rect source(bounds.X - margin, bounds.Y - margin, bounds.Width + 2 * margin,
                                bounds.Height + 2 * margin);
     // The outline in the snippet's coordinates, as a copy: the selection's own path stays as it is
@@ -177,8 +178,8 @@ Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     if (outline.AddPath(path, FALSE) != Gdiplus::Ok || matrix.GetLastStatus() != Gdiplus::Ok ||
         outline.Transform(&matrix) != Gdiplus::Ok)
         return nullptr;
-    // The drag's pen; a width of 0 in the settings now leaves the outline out.
-    Gdiplus::Pen* frame = Settings.PenWidth != 0 ? pen : nullptr;
+    // The drag's pen, whatever the settings are now; a width of 0 leaves the outline out.
+    Gdiplus::Pen* frame = penWidth != 0 ? pen : nullptr;
 
     Gdiplus::Point origin;
     Gdiplus::Bitmap* picture = Picture(&origin);

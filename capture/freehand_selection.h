@@ -10,6 +10,7 @@ public:
     POINT points[kMaxPoints] = {};
     int32_t pointCount = 0;
     Gdiplus::Pen* pen = nullptr;            // owned; made at Begin
+    int32_t penWidth = 0;                   // the pen's width in the settings at Begin, which frames every extraction
     Gdiplus::GraphicsPath* path = nullptr;  // owned; the open outline in screen coordinates
 
     void Release() override;

@@ -90,6 +90,8 @@ void RectSelection::Release() { FreeTintedCopy(); }
 void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     anchorX = cornerX = x;
     anchorY = cornerY = y;
+    penWidth = Settings.PenWidth;
+    penColor = Settings.PenColor;
     FreeTintedCopy();
     Gdiplus::Bitmap* picture = snapshot ? snapshot->image : nullptr;
     if (!picture) return;
@@ -158,7 +160,7 @@ Gdiplus::Rect RectSelection::Bounds() {
 
 Gdiplus::Bitmap* RectSelection::ExtractImage() {
     const Gdiplus::Rect selected = Bounds();
-    const int32_t p = Settings.PenWidth;
+    const int32_t p = penWidth;
     Gdiplus::Point origin;
     Gdiplus::Bitmap* picture = Picture(&origin);
     // The snippet's area, in the picture's own coordinates.
@@ -171,12 +173,12 @@ Gdiplus::Bitmap* RectSelection::ExtractImage() {
     // Written straight into the result's pixels they are the same; drawn through GDI+, Wine blends
     // them one by one, about 45 ms for 1000 x 600 pixels. A result whose creation failed can't be
     // locked, and keeps the failure recorded.
-    WriteFramedArea(*result, picture, source, p);
+    WriteFramedArea(*result, picture, source, p, ArgbFromColorref(penColor));
     return result;
 }
 
 void RectSelection::WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
-                                    int32_t p) {
+                                    int32_t p, uint32_t frame) {
     const Gdiplus::Rect all(0, 0, source.Width, source.Height);
     Gdiplus::BitmapData out;
     if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) !=
@@ -192,7 +194,6 @@ void RectSelection::WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* pi
     auto rowOf = [](const Gdiplus::BitmapData& data, INT y) {
         return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
     };
-    const uint32_t frame = ArgbFromColorref(Settings.PenColor);
     for (INT y = 0; y < source.Height; ++y) {
         uint32_t* row = rowOf(out, y);
         const INT pictureY = source.Y + y - onPicture.Y;

@@ -13,6 +13,9 @@ public:
     int32_t anchorY = 0;
     int32_t cornerX = 0;
     int32_t cornerY = 0;
+    // The pen of the settings when the drag began: every extraction frames the snippet with it.
+    int32_t penWidth = 0;
+    uint32_t penColor = 0;
     Gdiplus::Bitmap* tintedCopy = nullptr;  // owned; exists from Begin to End
 
     void Release() override;
@@ -29,9 +32,9 @@ private:
 
     void FreeTintedCopy();
     // Writes the snippet into `result`: the area `source` of `picture` where the two overlap, and
-    // the pen colour on the margin of `p` pixels around the selected rectangle.
+    // the colour `frame` (ARGB) on the margin of `p` pixels around the selected rectangle.
     static void WriteFramedArea(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
-                                int32_t p);
+                                int32_t p, uint32_t frame);
     // Draws each of the areas from the same area of `image`, at the same place.
     static void DrawAreasFrom(HDC dc, const Gdiplus::Rect* areas, int count, Gdiplus::Bitmap* image);
 };

@@ -2,6 +2,7 @@
 #include "output/clipboard.h"
 
 #include <cstring>
+#include <new>
 
 #include "capture/selection_base.h"
 #include "output/image_files.h"
@@ -111,38 +112,106 @@ bool HandOverBlock(UINT format, HGLOBAL block) {
     return false;
 }
 
-JpegWriter::JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path) : dib_(dib) {
-    lstrcpynW(path_, path, MAX_PATH);
-    if (!dib_ || !path_[0]) return;
-    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    if (!thread_) Write();
-}
+struct JpegWriter::Job {
+    HGLOBAL dib;
+    const BITMAPINFOHEADER* rows;  // the block, locked while the job lives
+    wchar_t path[MAX_PATH];
+    bool written = false;
+    bool ownsDib = false;  // the writer stopped waiting: the block goes with the job
+    LONG holders = 1;      // the writer, and the worker while it runs
+};
 
-JpegWriter::~JpegWriter() { Finish(); }
+namespace {
 
-bool JpegWriter::Finish() {
-    if (thread_) {
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        thread_ = nullptr;
+volatile LONG workersRunning = 0;
+
+// A copy of a memory block, or null when there is no memory for it.
+HGLOBAL DuplicateBlock(HGLOBAL block, const void* bytes) {
+    const SIZE_T size = GlobalSize(block);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* to = copy ? GlobalLock(copy) : nullptr;
+    if (!to) {
+        if (copy) GlobalFree(copy);
+        return nullptr;
     }
-    return written_;
+    std::memcpy(to, bytes, size);
+    GlobalUnlock(copy);
+    return copy;
 }
 
-DWORD WINAPI JpegWriter::Run(void* writer) {
-    static_cast<JpegWriter*>(writer)->Write();
+}  // namespace
+
+JpegWriter::JpegWriter(HGLOBAL dib, const wchar_t* path) {
+    if (!dib) return;
+    job_ = new (std::nothrow) Job;
+    if (!job_) return;
+    job_->dib = dib;
+    job_->rows = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    lstrcpynW(job_->path, path, MAX_PATH);
+    if (!job_->rows || !job_->path[0]) return;
+    ++job_->holders;
+    InterlockedIncrement(&workersRunning);
+    thread_ = CreateThread(nullptr, 0, Run, job_, 0, nullptr);
+    if (thread_) return;
+    InterlockedDecrement(&workersRunning);
+    --job_->holders;
+    Write(job_);
+}
+
+JpegWriter::~JpegWriter() {
+    if (!job_) return;
+    job_->ownsDib = true;
+    if (thread_) CloseHandle(thread_);
+    LetGo(job_);
+}
+
+const BITMAPINFOHEADER* JpegWriter::rows() const { return job_ ? job_->rows : nullptr; }
+
+HGLOBAL JpegWriter::Finish(DWORD timeoutMs, bool* written) {
+    *written = false;
+    if (!job_) return nullptr;
+    HGLOBAL dib = job_->dib;
+    if (!thread_ || WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0) {
+        *written = job_->written;
+    } else {
+        // Both only read the rows: the copy is made while the worker goes on.
+        dib = job_->rows ? DuplicateBlock(job_->dib, job_->rows) : nullptr;
+        job_->ownsDib = true;
+    }
+    if (thread_) CloseHandle(thread_);
+    thread_ = nullptr;
+    LetGo(job_);
+    job_ = nullptr;
+    return dib;
+}
+
+DWORD WINAPI JpegWriter::Run(void* job) {
+    Write(static_cast<Job*>(job));
+    LetGo(static_cast<Job*>(job));
+    InterlockedDecrement(&workersRunning);
     return 0;
 }
 
-void JpegWriter::Write() {
+void JpegWriter::Write(Job* job) {
     // The block's rows run bottom-up: the top row is the last, and a negative stride walks them down.
-    const INT width = dib_->biWidth, height = dib_->biHeight;
+    const BITMAPINFOHEADER* dib = job->rows;
+    const INT width = dib->biWidth, height = dib->biHeight;
     const INT stride = static_cast<INT>(DibRowLength(static_cast<UINT>(width)));
     BYTE* topRow =
-        reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(dib_) + 1) + static_cast<ptrdiff_t>(height - 1) * stride;
+        reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(dib) + 1) + static_cast<ptrdiff_t>(height - 1) * stride;
     Gdiplus::Bitmap rows(width, height, -stride, PixelFormat24bppRGB, topRow);
-    written_ = rows.GetLastStatus() == Gdiplus::Ok && SaveTempJpeg(&rows, path_);
+    job->written = rows.GetLastStatus() == Gdiplus::Ok && SaveTempJpeg(&rows, job->path);
 }
+
+void JpegWriter::LetGo(Job* job) {
+    // The interlocked count orders what the other one wrote before its release before what follows.
+    if (InterlockedDecrement(&job->holders) != 0) return;
+    if (job->rows) GlobalUnlock(job->dib);
+    if (job->ownsDib) GlobalFree(job->dib);
+    delete job;
+}
+
+bool JpegWorkersRunning() { return workersRunning != 0; }
 
 CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
     Gdiplus::Bitmap* image = ExtractImage();
@@ -161,15 +230,14 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
     bool jpegWritten = false;
     {
         // The block stays locked, and unchanged, while the worker and this thread read its rows.
-        const auto* rows = dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
-        JpegWriter jpeg(rows, path);
-        if (rows) bitmap = MakeClipboardBitmap(window, rows);
+        JpegWriter jpeg(dib, path);
+        if (jpeg.rows()) bitmap = MakeClipboardBitmap(window, jpeg.rows());
         // The address search waits for other programs: it runs before the clipboard is opened.
         if (Settings.IfIncludeURL && path[0]) html = MakeHtmlFragment(path);
-        jpegWritten = jpeg.Finish();
-        if (rows) GlobalUnlock(dib);
+        dib = jpeg.Finish(kJpegWaitMs, &jpegWritten);
     }
-    // The HTML names the file: without this snip's picture in it, the HTML would show another.
+    // The HTML names the file: without this snip's picture in it, complete by now, the HTML would
+    // show another or none.
     if (!jpegWritten && html) {
         GlobalFree(html);
         html = nullptr;

@@ -31,25 +31,41 @@ bool OpenClipboardPatiently(HWND window);
 bool HandOverBitmap(UINT format, HBITMAP bitmap);
 bool HandOverBlock(UINT format, HGLOBAL block);
 
-// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block (locked for the time of
-// the call), on a worker thread of its own when one can be started: the clipboard formats are made
-// meanwhile. GDI+ objects are not safe to share between threads; the worker makes its own bitmap
-// over the rows, which nobody writes while it runs.
+// How long the copy waits for its temporary JPEG, in milliseconds: many times what the largest
+// screen's takes, and short enough that a temporary folder on a share that stopped answering does
+// not freeze the frozen screen for long.
+constexpr DWORD kJpegWaitMs = 2000;
+
+// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block, on a worker thread of
+// its own when one can be started: the clipboard formats are made meanwhile. GDI+ objects are not
+// safe to share between threads; the worker makes its own bitmap over the rows, which nobody
+// writes while it runs. The block and the path live in a job of the writer's and the worker's
+// together, freed by the one that lets go of it last: a worker that outlasts the wait keeps them.
 class JpegWriter {
 public:
-    JpegWriter(const BITMAPINFOHEADER* dib, const wchar_t* path);
+    // Takes the CF_DIB block (or null) for the time of the write; Finish gives it back.
+    JpegWriter(HGLOBAL dib, const wchar_t* path);
+    // A writer ended without Finish leaves the block to the worker.
     ~JpegWriter();
     JpegWriter(const JpegWriter&) = delete;
     JpegWriter& operator=(const JpegWriter&) = delete;
-    // Waits for the file; true when it was written completely.
-    bool Finish();
+
+    // The block's rows, locked, for other readers until Finish; null without a block.
+    const BITMAPINFOHEADER* rows() const;
+    // Waits for the file at most `timeoutMs`; `written` tells whether it was written completely.
+    // Gives back the block, or, when the worker is still at it, a copy of it (null without the
+    // memory for one): the worker keeps the block it reads and frees it when it ends.
+    HGLOBAL Finish(DWORD timeoutMs, bool* written);
 
 private:
-    static DWORD WINAPI Run(void* writer);
-    void Write();
+    struct Job;
+    static DWORD WINAPI Run(void* job);
+    static void Write(Job* job);
+    static void LetGo(Job* job);
 
-    const BITMAPINFOHEADER* dib_;
-    wchar_t path_[MAX_PATH];
+    Job* job_ = nullptr;
     HANDLE thread_ = nullptr;
-    bool written_ = false;
 };
+
+// Whether a JPEG worker that outlasted its copy is still at work: GDI+ must not be shut down under it.
+bool JpegWorkersRunning();

@@ -3,6 +3,9 @@
 
 #include <commdlg.h>
 
+#include <cwchar>
+#include <string>
+
 #include "capture/selection_base.h"
 #include "output/image_files.h"
 
@@ -17,6 +20,13 @@ void ShowSaveFailure(HWND owner, const wchar_t* path) {
     // The length counts the NUL, which the path then replaces; without the text the path stands alone.
     lstrcpynW(text + (length > 0 ? length - 1 : 0), path, kSaveAsPathCapacity);
     MessageBoxW(owner, text, L"Fenrik", MB_ICONERROR);
+}
+
+// Whether the file may be written: it does not exist, or the user says to replace it.
+bool MayReplace(HWND owner, const wchar_t* path) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
+    const std::wstring text = std::wstring(path) + L" ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?";
+    return MessageBoxW(owner, text.c_str(), L"Fenrik", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace
@@ -34,10 +44,20 @@ bool AskSaveAsPath(HWND owner, wchar_t* path, const char** mimeType) {
     // With a default extension the dialog adds the chosen type's own to a bare name, before it asks
     // whether to replace an existing file of that name.
     dialog.lpstrDefExt = SaveAsExtensions[0];
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (!GetSaveFileNameW(&dialog)) return false;
-    *mimeType = ChooseSaveFormat(path, kSaveAsPathCapacity, dialog.nFilterIndex);
-    return true;
+    wchar_t typed[kSaveAsPathCapacity];
+    for (;;) {
+        // The tool's current directory stays where it was: a folder on a stick or a share chosen
+        // here would otherwise stay in use as long as the tool runs.
+        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+        if (!GetSaveFileNameW(&dialog)) return false;
+        lstrcpynW(typed, path, kSaveAsPathCapacity);
+        *mimeType = ChooseSaveFormat(path, kSaveAsPathCapacity, dialog.nFilterIndex);
+        // The dialog has asked about the name it gave back, but not about the one the type's
+        // extension makes of a name with an extension the tool does not know.
+        if (std::wcscmp(path, typed) == 0 || MayReplace(owner, path)) return true;
+        // Not to be replaced: the dialog again, with the name as typed and the type as chosen.
+        lstrcpynW(path, typed, kSaveAsPathCapacity);
+    }
 }
 
 bool SaveSnippetAs(HWND owner, SelectionBase* selection, const wchar_t* path, const char* mimeType) {

@@ -22,21 +22,20 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
     return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// Two leading separators name a server (UNC) or the device namespaces (\\?\, \\.\), and "\??\"
-// the NT object namespace: asking for their attributes could make this tool contact a machine
-// named by another program's window text.
-bool IsRemoteOrDevicePath(const wchar_t* text) {
-    if (IsSeparator(text[0]) && IsSeparator(text[1])) return true;
-    return StartsWith(text, L"\\??\\");
+// A drive letter, a colon and a backslash: a path from the root of a drive, the same whatever the
+// current directory is. A relative text ("Desktop" in a search box) would be resolved against this
+// tool's current directory; a server's name (UNC) or a device namespace (\\?\, \\.\, \??\) could
+// make this tool contact a machine named by another program's window text.
+bool IsFullyQualifiedLocalPath(const wchar_t* text) {
+    const bool letter = (text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z');
+    return letter && text[1] == L':' && text[2] == L'\\';
 }
 
 }  // namespace
 
 bool LooksLikeAddress(const wchar_t* text) {
     if (StartsWith(text, L"http://") || StartsWith(text, L"https://") || StartsWith(text, L"ftp://")) return true;
-    if (!text[0] || IsRemoteOrDevicePath(text)) return false;
+    if (!IsFullyQualifiedLocalPath(text)) return false;
     // A drive without a medium would otherwise ask the user to insert one.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);

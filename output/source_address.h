@@ -9,6 +9,6 @@ constexpr int kSourceAddressCapacity = 1024;
 // True when the window is an edit control whose text fits the buffer and looks like an address;
 // the buffer then holds the text.
 bool IsAddressEdit(HWND window, wchar_t* buffer, int capacity);
-// True when the text begins with "http://", "https://" or "ftp://", or names an existing local
-// file or directory.
+// True when the text begins with "http://", "https://" or "ftp://", or is a fully qualified local
+// path (a drive letter, a colon and a backslash) of an existing file or directory.
 bool LooksLikeAddress(const wchar_t* text);

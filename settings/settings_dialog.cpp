@@ -4,7 +4,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "res/resource.h"
@@ -80,26 +81,22 @@ HICON ShowAboutIcon(HWND dialog) {
 
 }  // namespace
 
-std::string SystemKeyName(UINT virtualKey, bool extended) {
-    const LONG scanCode = static_cast<LONG>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    char name[64];
-    const int length = GetKeyNameTextA((scanCode << 16) | (extended ? 1 << 24 : 0), name, sizeof name);
-    return std::string(name, length > 0 ? static_cast<size_t>(length) : 0);
+std::wstring SystemKeyName(UINT virtualKey, bool extended) {
+    const LONG scanCode = static_cast<LONG>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    wchar_t name[64];
+    const int length = GetKeyNameTextW((scanCode << 16) | (extended ? 1 << 24 : 0), name, 64);
+    return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-std::string HotKeyName(uint32_t hotKey, KeyNameLookup keyName) {
+std::wstring HotKeyName(uint32_t hotKey, KeyNameLookup keyName) {
     const uint32_t flags = (hotKey >> 8) & 0xFF;
     const UINT key = hotKey & 0xFF;
-    std::string name;
-    if (flags & HOTKEYF_CONTROL) name += "Strg+";
-    if (flags & HOTKEYF_ALT) name += "Alt+";
-    if (flags & HOTKEYF_SHIFT) name += "Umschalt+";
-    std::string keyText = keyName(key, (flags & HOTKEYF_EXT) != 0 || IsExtendedKey(key));
-    if (keyText.empty()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "Taste %u", key);
-        keyText = code;
-    }
+    std::wstring name;
+    if (flags & HOTKEYF_CONTROL) name += L"Strg+";
+    if (flags & HOTKEYF_ALT) name += L"Alt+";
+    if (flags & HOTKEYF_SHIFT) name += L"Umschalt+";
+    std::wstring keyText = keyName(key, (flags & HOTKEYF_EXT) != 0 || IsExtendedKey(key));
+    if (keyText.empty()) keyText = L"Taste " + std::to_wstring(key);
     return name + keyText;
 }
 
@@ -120,7 +117,9 @@ SettingsDialog::SettingsDialog(HotKeyTaker hotKeyTaker)
 
 bool SettingsDialog::ShowModal(HINSTANCE instance, HWND owner) {
     EditedColor = Settings.PenColor;
-    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), owner, SettingsDialogProc,
+    // The W function: a dialog made by the A one gets its template's texts through the system's
+    // code page, which loses every letter that code page lacks.
+    const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner, SettingsDialogProc,
                                            reinterpret_cast<LPARAM>(this));
     window = nullptr;
     return result == 1;
@@ -163,21 +162,28 @@ bool SettingsDialog::ApplyChanges(HWND dialog) {
     // "12abc" as 12 and "+5" as 5, so the text is checked here by the Windows rule.
     int32_t width = 0;
     if (!PenWidthFromText(DialogItemText(dialog, IDC_PEN_WIDTH), &width)) {
-        MessageBoxA(dialog, "Die Strichbreite muß zwischen 0 und 100 liegen!", "Fenrik", MB_ICONERROR);
+        MessageBoxW(dialog, L"Die Strichbreite muß zwischen 0 und 100 liegen!", L"Fenrik", MB_ICONERROR);
         return false;
     }
     const auto hotKey = static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
     if (takeHotKey && !takeHotKey(hotKey)) {
-        const std::string text = "Die Tastenkombination " + HotKeyName(hotKey) +
-                                 " ist schon von einem anderen Programm belegt. Bitte eine andere wählen.";
-        MessageBoxA(dialog, text.c_str(), "Fenrik", MB_ICONWARNING);
+        const std::wstring text = L"Die Tastenkombination " + HotKeyName(hotKey) +
+                                  L" ist schon von einem anderen Programm belegt. Bitte eine andere wählen.";
+        MessageBoxW(dialog, text.c_str(), L"Fenrik", MB_ICONWARNING);
         return false;
     }
-    SetPenWidth(width);
-    SetPenColor(EditedColor);
-    SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
-    SetHotKey(hotKey);
-    SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1);
+    // The elements of a braced list are evaluated in their order: every setter runs, in this one.
+    const bool stored[] = {
+        SetPenWidth(width),
+        SetPenColor(EditedColor),
+        SetIfIncludeURL(SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0),
+        SetHotKey(hotKey),
+        SetSelectMode(SendDlgItemMessageA(dialog, IDC_SHIFT_FREEHAND, BM_GETCHECK, 0, 0) ? 2 : 1),
+    };
+    // The values are in use whether stored or not: the user hears that they will not outlive the run.
+    if (std::find(std::begin(stored), std::end(stored), false) != std::end(stored))
+        MessageBoxW(dialog, L"Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Fenrik beendet wird.",
+                    L"Fenrik", MB_ICONWARNING);
     return true;
 }
 

@@ -28,13 +28,13 @@ public:
 // number from 0 to 100 written as digits, optionally after blanks, with nothing after them.
 bool PenWidthFromText(const std::string& text, int32_t* width);
 
-// The name of a key as GetKeyNameTextA gives it, for its virtual-key code and whether it is an
+// The name of a key as GetKeyNameTextW gives it, for its virtual-key code and whether it is an
 // extended key; empty when the system knows none.
-using KeyNameLookup = std::string (*)(UINT virtualKey, bool extended);
-std::string SystemKeyName(UINT virtualKey, bool extended);
+using KeyNameLookup = std::wstring (*)(UINT virtualKey, bool extended);
+std::wstring SystemKeyName(UINT virtualKey, bool extended);
 // A hot-key word as Windows names the combination: "Strg+", "Alt+", "Umschalt+", then the key's
 // name (for a key without one, its code).
-std::string HotKeyName(uint32_t hotKey, KeyNameLookup keyName = SystemKeyName);
+std::wstring HotKeyName(uint32_t hotKey, KeyNameLookup keyName = SystemKeyName);
 
 // The colour chooser's custom colours, offered again at every call during the run.
 extern COLORREF CustomColors[16];

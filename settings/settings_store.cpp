@@ -28,12 +28,13 @@ uint32_t ReadDword(const char* name, uint32_t defaultValue) {
     return status == ERROR_SUCCESS && type == REG_DWORD ? data : defaultValue;
 }
 
-void WriteDword(const char* name, uint32_t value) {
+bool WriteDword(const char* name, uint32_t value) {
     HKEY key = OpenSettingsKey();
-    if (!key) return;
+    if (!key) return false;
     DWORD data = value;
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    const LONG status = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     RegCloseKey(key);
+    return status == ERROR_SUCCESS;
 }
 
 void LoadSettings() {
@@ -46,28 +47,28 @@ void LoadSettings() {
     Settings.SelectMode = static_cast<int32_t>(ReadDword("SelectMode", 1));
 }
 
-void SetPenWidth(int32_t value) {
+bool SetPenWidth(int32_t value) {
     Settings.PenWidth = value;
-    WriteDword("PenWidth", static_cast<uint32_t>(value));
+    return WriteDword("PenWidth", static_cast<uint32_t>(value));
 }
 
-void SetPenColor(uint32_t value) {
+bool SetPenColor(uint32_t value) {
     Settings.PenColor = value;
-    WriteDword("PenColor", value);
+    return WriteDword("PenColor", value);
 }
 
-void SetIfIncludeURL(uint32_t value) {
+bool SetIfIncludeURL(uint32_t value) {
     Settings.IfIncludeURL = value;
-    WriteDword("IfIncludeURL", value);
+    return WriteDword("IfIncludeURL", value);
 }
 
-void SetHotKey(uint32_t value) {
+bool SetHotKey(uint32_t value) {
     Settings.HotKey = value;
-    WriteDword("HotKey", value);
+    return WriteDword("HotKey", value);
 }
 
-void SetSelectMode(int32_t value) {
+bool SetSelectMode(int32_t value) {
     if (value != 1 && value != 2) value = 1;
     Settings.SelectMode = value;
-    WriteDword("SelectMode", static_cast<uint32_t>(value));
+    return WriteDword("SelectMode", static_cast<uint32_t>(value));
 }

@@ -18,12 +18,15 @@ extern SettingsRecord Settings;
 // Opens (or creates) the settings key; null when neither works. The caller closes it.
 HKEY OpenSettingsKey();
 uint32_t ReadDword(const char* name, uint32_t defaultValue);
-void WriteDword(const char* name, uint32_t value);
+// False when the value could not be stored: the key can't be opened or refuses the write.
+bool WriteDword(const char* name, uint32_t value);
 
 void LoadSettings();
 
-void SetPenWidth(int32_t value);
-void SetPenColor(uint32_t value);
-void SetIfIncludeURL(uint32_t value);
-void SetHotKey(uint32_t value);
-void SetSelectMode(int32_t value);
+// Each sets the value in use and stores it; false when it could not be stored, the value in use
+// changed all the same.
+bool SetPenWidth(int32_t value);
+bool SetPenColor(uint32_t value);
+bool SetIfIncludeURL(uint32_t value);
+bool SetHotKey(uint32_t value);
+bool SetSelectMode(int32_t value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/capture_window.h"
 #include "tests/support/clipboard_access.h"
@@ -199,6 +200,171 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     EXPECT_EQ(FileStart(name + L".png", 64), before);
     DeleteFileW((name + L".png").c_str());
 }
+
+BOOL CALLBACK AddEditText(HWND child, LPARAM texts) {
+    wchar_t className[32] = {}, text[MAX_PATH] = {};
+    GetClassNameW(child, className, 32);
+    if (lstrcmpiW(className, L"Edit") != 0) return TRUE;
+    SendMessageTimeoutW(child, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    *reinterpret_cast<std::wstring*>(texts) += std::wstring(text) + L"|";
+    return TRUE;
+}
+
+// The texts of the dialog's edit fields, one after the other, each followed by "|".
+std::wstring EditTexts(HWND dialog) {
+    std::wstring texts;
+    EnumChildWindows(dialog, AddEditText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// Types a name into the open save dialog with the fifth type (PNG) chosen, and presses Enter.
+void ChoosePngAs(const std::wstring& name) {
+    TypeUnicodeText(name);
+    TapKey('T', MOD_ALT);
+    for (int i = 0; i < 4; ++i) TapKey(VK_DOWN);
+    TapKey(VK_RETURN);
+}
+
+// A name whose extension the tool does not know gets the type's; the dialog asked only about the
+// name as typed, so the tool asks about the file it would replace.
+TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
+    for (const wchar_t* typedName : {L"foto.webp", L"Bericht 2026.12.18"}) {
+        const std::wstring typed = Widen(TemporaryFolder()) + typedName, target = typed + L".png";
+        SCOPED_TRACE(testing::Message() << std::string(target.begin(), target.end()));
+        const std::string before = "not to be replaced unasked";
+        ASSERT_TRUE(WriteTestFile(target, before));
+        ASSERT_FALSE(FileExists(typed));
+
+        HWND dialog = OpenSaveAsDialog(fenrik_);
+        ASSERT_NE(dialog, nullptr);
+        ChoosePngAs(typed);
+        HWND question = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (question = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
+        wchar_t caption[64] = {};
+        GetWindowTextW(question, caption, 64);
+        EXPECT_STREQ(caption, L"Fenrik");
+        EXPECT_EQ(StaticTexts(question), target + L" ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
+        EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
+            << "No is the default";
+        PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+
+        // No: the file stays, and the dialog opens again with the name as typed.
+        HWND again = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            again = BoxWithButton(fenrik_.process(), IDNO) ? nullptr : VisibleDialogOf(fenrik_.process());
+            return again != nullptr;
+        }));
+        EXPECT_EQ(FileStart(target, 64), before);
+        EXPECT_NE(EditTexts(again).find(std::wstring(typedName) + L"|"), std::wstring::npos)
+            << "the dialog shows the name as typed";
+        SetForegroundWindow(again);
+        Sleep(300);
+        // The same name and type again, and Yes this time: the snippet replaces the file.
+        TapKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return (question = BoxWithButton(fenrik_.process(), IDYES)) != nullptr; }));
+        EXPECT_EQ(StaticTexts(question), target + L" ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
+        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return FileStart(target, 8) == "\x89PNG\r\n\x1A\n"; }));
+        EXPECT_EQ(CountMismatches(DecodeImageFile(target), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+        EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
+        EXPECT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
+        DeleteFileW(target.c_str());
+    }
+}
+
+// A snip made with a wide pen of one colour; then a narrow pen of another chosen in the settings
+// dialog; then Save As: the file is what went to the clipboard, for either shape.
+constexpr COLORREF kSnipPen = RGB(0x00, 0x80, 0xFF);
+
+class SavedAsSnippedTest : public testing::TestWithParam<SelectionKind> {
+protected:
+    void SetUp() override {
+        DeleteSettingsKey();
+        WriteDwordValue("PenWidth", 20);
+        WriteDwordValue("PenColor", kSnipPen);
+        WriteDwordValue("IfIncludeURL", 0);
+        PutClipboardText("before the snip");
+        ASSERT_TRUE(fenrik_.Start());
+    }
+    void TearDown() override { DeleteSettingsKey(); }
+
+    // Width 2 and the red of the pen colour 200, through the keyboard as a user sets them.
+    void ChooseNarrowPenOfAnotherColour() {
+        HWND settings = OpenSettingsDialog(fenrik_);
+        ASSERT_NE(settings, nullptr);
+        TapKey(VK_END);
+        for (int i = 0; i < 4; ++i) TapKey(VK_BACK);
+        TypeText("2");
+        TapKey(VK_TAB);  // the colour button
+        TapKey(VK_SPACE);
+        HWND chooser = nullptr;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (chooser = VisibleDialogOf(fenrik_.process(), nullptr, settings)) != nullptr; }));
+        TapKey('R', MOD_ALT);  // "&Red:"
+        TypeText("200");
+        TapKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(chooser) || !IsWindowVisible(chooser); }));
+        TapKey('O', MOD_ALT);  // "&OK"
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }));
+        ASSERT_EQ(ReadDwordValue("PenWidth"), 2u);
+        ASSERT_EQ(ReadDwordValue("PenColor"), static_cast<uint32_t>(RGB(200, 0x80, 0xFF)));
+    }
+
+    PatternWindow pattern_{60, 60, 300, 220};
+    FenrikProcess fenrik_;
+};
+
+TEST_P(SavedAsSnippedTest, SaveAsAfterAChangeOfThePenWritesTheClipboardsDib) {
+    int width = 0, height = 0;
+    POINT onFrame;  // a pixel of the snippet's frame or outline
+    if (GetParam() == RectangleKind) {
+        ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
+        width = 100 + 2 * 20, height = 50 + 2 * 20;
+        onFrame = POINT{5, 5};
+    } else {
+        TapKey(VK_F11);
+        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+        // The frozen picture holds the pattern now; the topmost pattern window must not take the drag.
+        ShowWindow(pattern_.handle(), SW_HIDE);
+        PumpMessages(100);
+        // A square from (120, 110) to (260, 230), clockwise, paced so that the tool receives every point.
+        const POINT corners[] = {{120, 110}, {260, 110}, {260, 230}, {120, 230}, {120, 110}};
+        std::vector<POINT> path = {corners[0]};
+        for (int edge = 1; edge < 5; ++edge)
+            for (int i = 1; i <= 10; ++i)
+                path.push_back(POINT{corners[edge - 1].x + (corners[edge].x - corners[edge - 1].x) * i / 10,
+                                     corners[edge - 1].y + (corners[edge].y - corners[edge - 1].y) * i / 10});
+        ASSERT_TRUE(XDragPath(path.data(), static_cast<int>(path.size()), false, 30));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+        // The bounds grown by half the pen's width on every side; the top edge runs through row 10.
+        width = 140 + 20, height = 120 + 20;
+        onFrame = POINT{80, 10};
+    }
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    ASSERT_EQ(dib.width, width);
+    ASSERT_EQ(dib.height, height);
+    EXPECT_EQ(dib.at(onFrame.x, onFrame.y), kSnipPen);
+
+    ChooseNarrowPenOfAnotherColour();
+    if (HasFatalFailure()) return;
+    const std::wstring path = Widen(TemporaryFolder()) + L"fenrik-saved-as-snipped.png";
+    DeleteFileW(path.c_str());
+    HWND dialog = OpenSaveAsDialog(fenrik_);
+    ASSERT_NE(dialog, nullptr);
+    TypeUnicodeText(path);
+    TapKey(VK_RETURN);
+    Pixels saved;
+    ASSERT_TRUE(WaitUntil([&] { return (saved = DecodeImageFile(path)).width > 0; }));
+    EXPECT_EQ(CountMismatches(saved, dib, 0), 0) << saved.width << " x " << saved.height;
+    DeleteFileW(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SavedAsSnippedTest, testing::Values(RectangleKind, FreehandKind),
+                         [](const testing::TestParamInfo<SelectionKind>& info) {
+                             return info.param == RectangleKind ? "Rectangle" : "Freehand";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),
                          [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });

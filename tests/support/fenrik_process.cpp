@@ -5,6 +5,8 @@
 #include "tests/support/input.h"
 #include "tests/support/paths.h"
 
+#include <cstdio>
+
 FenrikProcess::~FenrikProcess() {
     if (!process_) return;
     if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
@@ -28,6 +30,55 @@ bool FenrikProcess::Start() {
     const bool ready = WaitUntil([&] { return (captureWindow_ = StartedCaptureWindow(process_)) != nullptr; }, 10000);
     if (ready) Sleep(300);
     return ready;
+}
+
+namespace {
+
+// A Windows program run from a Unix shell under the locale, in the background unless `wait`.
+bool RunUnderLocale(const std::string& unixLocale, const std::string& commandLine, bool wait) {
+    return RunShell("LC_ALL=" + unixLocale + " wine " + commandLine + (wait ? "" : " >/dev/null 2>&1 &"));
+}
+
+}  // namespace
+
+bool FenrikProcess::StartUnderLocale(const std::string& unixLocale) {
+    const std::string program = programPath_.empty() ? BuiltProgramPath("fenrik.exe") : programPath_;
+    if (!RunUnderLocale(unixLocale, "'" + program + "'", false)) return false;
+    // Started outside this process: found by its window, which no other copy has.
+    HWND window = nullptr;
+    const RECT screen = VirtualScreen();
+    const bool ready = WaitUntil(
+        [&] {
+            window = FindWindowExA(nullptr, nullptr, "Fenrik.CaptureWnd", nullptr);
+            RECT bounds;
+            return window && GetWindowRect(window, &bounds) && EqualRect(&bounds, &screen);
+        },
+        15000);
+    if (!ready) return false;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+    if (!process) return false;
+    if (process_) CloseHandle(process_);
+    process_ = process;
+    captureWindow_ = window;
+    Sleep(300);
+    return true;
+}
+
+UINT CodePageUnderLocale(const std::string& unixLocale) {
+    const std::string report = TemporaryFolder() + "fenrik-code-page.txt";
+    DeleteFileA(report.c_str());
+    if (!RunUnderLocale(unixLocale, "'" + BuiltProgramPath("fenrik_code_page.exe") + "' '" + report + "'", true))
+        return 0;
+    UINT codePage = 0;
+    FILE* file = std::fopen(report.c_str(), "r");
+    if (file) {
+        if (std::fscanf(file, "%u", &codePage) != 1) codePage = 0;
+        std::fclose(file);
+    }
+    DeleteFileA(report.c_str());
+    return codePage;
 }
 
 bool FenrikProcess::WaitForExit(DWORD milliseconds, DWORD* exitCode) {
@@ -113,6 +164,22 @@ testing::AssertionResult SnipRectangle(const FenrikProcess& fenrik, int x1, int 
     if (!WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); }))
         return testing::AssertionFailure() << "the capture window stayed after the release";
     return testing::AssertionSuccess();
+}
+
+HWND OpenSettingsDialog(const FenrikProcess& fenrik) {
+    PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    if (!WaitUntil([] { return OpenPopupMenu() != nullptr; })) return nullptr;
+    TapKey('E');
+    HWND dialog = nullptr;
+    if (!WaitUntil([&] { return (dialog = VisibleDialogOf(fenrik.process(), "Fenrik Einstellungen")) != nullptr; }))
+        return nullptr;
+    HWND width = GetDlgItem(dialog, IDC_PEN_WIDTH);
+    const bool filled = WaitUntil([&] {
+        wchar_t text[8] = {};
+        SendMessageTimeoutW(width, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+        return text[0] != L'\0';
+    });
+    return filled ? dialog : nullptr;
 }
 
 HWND OpenSaveAsDialog(const FenrikProcess& fenrik) {

@@ -19,6 +19,9 @@ public:
 
     // Starts the tool and waits until its capture window exists and covers the screen (start-up done).
     bool Start();
+    // Starts the tool as Start does, under a Unix locale ("ru_RU.UTF-8"): its ANSI code page is that
+    // locale's (see CodePageUnderLocale).
+    bool StartUnderLocale(const std::string& unixLocale);
     // Starts another copy without waiting for anything.
     bool Launch();
     HWND captureWindow() const { return captureWindow_; }
@@ -34,6 +37,11 @@ private:
     HWND captureWindow_ = nullptr;
 };
 
+// The ANSI code page of a Windows program started under the Unix locale, as it reports it; 0 when
+// that could not be had. Wine takes a program's code page from the LC_ALL of the Unix process it
+// starts in, and one started by another Windows program gets that one's, whatever its environment
+// says: such a program is started from a Unix shell.
+UINT CodePageUnderLocale(const std::string& unixLocale);
 // The capture window of the process once its start-up has sized it to all monitors; null before.
 HWND StartedCaptureWindow(HANDLE process);
 // A visible dialog of the process: with `caption`, one of that caption; with `owner`, one that
@@ -55,3 +63,6 @@ testing::AssertionResult SnipRectangle(const FenrikProcess& fenrik, int x1, int 
 // Chooses "&Speichern als..." in the tray menu and returns the save dialog, in front and ready for
 // typing; null when it did not open.
 HWND OpenSaveAsDialog(const FenrikProcess& fenrik);
+// Chooses "&Einstellungen..." in the tray menu and returns the settings dialog once it shows the
+// pen width (the focus starts in that field); null when it did not open.
+HWND OpenSettingsDialog(const FenrikProcess& fenrik);

@@ -33,24 +33,24 @@ std::optional<WPARAM> RunUntilQuit(DWORD milliseconds) {
 
 // Whether the shell shows icon 1 of the window: only then does it accept a change of its tip.
 bool TrayIconShown(HWND window) {
-    NOTIFYICONDATAA record = BuildTrayRecord(window);
+    NOTIFYICONDATAW record = BuildTrayRecord(window);
     record.uFlags = NIF_TIP;
-    const bool shown = Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+    const bool shown = Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
     DestroyIcon(record.hIcon);
     return shown;
 }
 
 struct MessageBoxSeen {
     int count = 0;
-    std::string text, caption;
+    std::wstring text, caption;
     UINT type = 0;
 };
 MessageBoxSeen messageBox;
 
-int WINAPI RecordMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int WINAPI RecordMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     ++messageBox.count;
-    messageBox.text = text ? text : "";
-    messageBox.caption = caption ? caption : "";
+    messageBox.text = text ? text : L"";
+    messageBox.caption = caption ? caption : L"";
     messageBox.type = type;
     return IDOK;
 }
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(AppLifetimeTest, WithoutTheScreenBitmapTheToolSaysOutOfResourcesAndEndsWithZero) {
     ImportHook dibSection("gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(FailDibSection));
-    ImportHook box("user32.dll", "MessageBoxA", reinterpret_cast<void*>(RecordMessageBox));
+    ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(RecordMessageBox));
     ASSERT_TRUE(dibSection.installed());
     ASSERT_TRUE(box.installed());
     ASSERT_TRUE(app_.CreateWindows(AppInstance));
@@ -86,8 +86,8 @@ TEST_F(AppLifetimeTest, WithoutTheScreenBitmapTheToolSaysOutOfResourcesAndEndsWi
 
     const std::optional<WPARAM> quit = RunUntilQuit(5000);
     EXPECT_EQ(messageBox.count, 1);
-    EXPECT_EQ(messageBox.text, "Out of resources.");
-    EXPECT_EQ(messageBox.caption, "Fenrik");
+    EXPECT_EQ(messageBox.text, L"Out of resources.");
+    EXPECT_EQ(messageBox.caption, L"Fenrik");
     EXPECT_EQ(messageBox.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(messageBox.type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
     EXPECT_FALSE(IsWindow(capture));

@@ -98,12 +98,12 @@ TEST_F(CaptureWindowTest, StartupSizesTheWindowAndARestartedShellGetsTheIconBack
     EXPECT_EQ(bounds.bottom, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_NE(app_.snapshot.bitmap, nullptr);
 
-    NOTIFYICONDATAA record = BuildTrayRecord(app_.captureWindow);
-    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &record)) << "the icon was added";
+    NOTIFYICONDATAW record = BuildTrayRecord(app_.captureWindow);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record)) << "the icon was added";
     app_.RemoveTrayIcon();
-    ASSERT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &record)) << "the icon is gone, as after a shell restart";
+    ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &record)) << "the icon is gone, as after a shell restart";
     SendMessageA(app_.captureWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &record));
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &record));
     DestroyIcon(record.hIcon);
 }
 
@@ -214,8 +214,10 @@ TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
     }
 }
 
-TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndTakesThePenOfTheSave) {
+TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndKeepsThePenItWasSnippedWith) {
     auto pattern = std::make_unique<PatternWindow>(200, 150, 160, 120);
+    Settings.PenWidth = 6;
+    Settings.PenColor = 0x0000A0FF;
     Snip(220, 170, 259, 189);  // 40 x 20 pixels, 20 pixels into the pattern each way
     pattern.reset();           // the screen changes under the tool
     PumpMessages(200);
@@ -226,19 +228,20 @@ TEST_F(CaptureCycleTest, SnippetOutlivesLaterGrabsAndTakesThePenOfTheSave) {
     app_.OnMouseMove(300, 250);
     SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 
+    // Changed after the snip: what Save As writes is still what was snipped.
     Settings.PenWidth = 9;
     Settings.PenColor = 0x00FF2000;
     ASSERT_NE(app_.published, nullptr);
     std::unique_ptr<Gdiplus::Bitmap> image(app_.published->ExtractImage());
     const Pixels pixels = PixelsOf(image.get());
-    const int p = Settings.PenWidth;
+    const int p = 6;
     ASSERT_EQ(pixels.width, 40 + 2 * p);
     ASSERT_EQ(pixels.height, 20 + 2 * p);
     int wrong = 0;
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x) {
             const bool frame = x < p || y < p || x >= 40 + p || y >= 20 + p;
-            wrong += pixels.at(x, y) != (frame ? Settings.PenColor : PatternColor(20 + x - p, 20 + y - p));
+            wrong += pixels.at(x, y) != (frame ? 0x0000A0FFu : PatternColor(20 + x - p, 20 + y - p));
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -392,15 +395,15 @@ struct TrayCall {
     DWORD message;
     UINT flags;
     HICON icon;
-    std::string info;
+    std::wstring info;
 };
 std::vector<TrayCall> trayCalls;
 std::vector<HICON> destroyedIcons;
 ImportHook* shellHook = nullptr;
 
-BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAA record) {
+BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAW record) {
     trayCalls.push_back({message, record->uFlags, record->hIcon, record->szInfo});
-    return shellHook->original<decltype(&Shell_NotifyIconA)>()(message, record);
+    return shellHook->original<decltype(&Shell_NotifyIconW)>()(message, record);
 }
 BOOL WINAPI RecordDestroyIcon(HICON icon) {
     destroyedIcons.push_back(icon);
@@ -414,7 +417,7 @@ TEST_F(CaptureWindowTest, TrayIconsAreFreedAndAShellRestartGetsNoBalloonButATake
     trayCalls.clear();
     destroyedIcons.clear();
     {
-        ImportHook shell("shell32.dll", "Shell_NotifyIconA", reinterpret_cast<void*>(RecordTrayCall));
+        ImportHook shell("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(RecordTrayCall));
         ImportHook destroy("user32.dll", "DestroyIcon", reinterpret_cast<void*>(RecordDestroyIcon));
         shellHook = &shell;
         ASSERT_TRUE(shell.installed() && destroy.installed());
@@ -427,9 +430,9 @@ TEST_F(CaptureWindowTest, TrayIconsAreFreedAndAShellRestartGetsNoBalloonButATake
     EXPECT_EQ(trayCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_EQ(trayCalls[1].flags, static_cast<UINT>(NIF_INFO));
     EXPECT_EQ(trayCalls[1].info,
-              "Strg+Umschalt+F8 ist schon von einem anderen Programm belegt. Einfangen per Klick "
-              "auf das Fenrik-Symbol; eine andere Tastenkombination unter \x84"
-              "Einstellungen...\x93.");
+              L"Strg+Umschalt+F8 ist schon von einem anderen Programm belegt. Einfangen per Klick "
+              L"auf das Fenrik-Symbol; eine andere Tastenkombination unter \u201E"
+              L"Einstellungen...\u201C.");
     EXPECT_EQ(trayCalls[2].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(trayCalls[2].flags & NIF_INFO, 0u) << "no balloon after a shell restart";
     EXPECT_EQ(trayCalls[2].flags & NIF_ICON, static_cast<UINT>(NIF_ICON));
@@ -473,18 +476,18 @@ HBITMAP WINAPI NoBitmapMemory(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWOR
 }
 
 ImportHook* notifyHook = nullptr;
-std::vector<std::string> balloons;  // "title: text" of each balloon shown
+std::vector<std::wstring> balloons;  // "title: text" of each balloon shown
 
-BOOL WINAPI RecordBalloon(DWORD message, NOTIFYICONDATAA* record) {
-    if (record->uFlags & NIF_INFO) balloons.push_back(std::string(record->szInfoTitle) + ": " + record->szInfo);
-    return notifyHook->original<decltype(&Shell_NotifyIconA)>()(message, record);
+BOOL WINAPI RecordBalloon(DWORD message, NOTIFYICONDATAW* record) {
+    if (record->uFlags & NIF_INFO) balloons.push_back(std::wstring(record->szInfoTitle) + L": " + record->szInfo);
+    return notifyHook->original<decltype(&Shell_NotifyIconW)>()(message, record);
 }
 
 TEST_F(CaptureWindowTest, DisplayChangeRefitsAndWithoutMemoryTheNextCaptureSaysSo) {
     PumpMessages(300);
     DisplaySizeRestorer restorer;
     balloons.clear();
-    ImportHook notify("shell32.dll", "Shell_NotifyIconA", reinterpret_cast<void*>(RecordBalloon));
+    ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(RecordBalloon));
     notifyHook = &notify;
     ASSERT_TRUE(notify.installed());
     {
@@ -504,7 +507,7 @@ TEST_F(CaptureWindowTest, DisplayChangeRefitsAndWithoutMemoryTheNextCaptureSaysS
         app_.StartCapture();
         EXPECT_EQ(app_.state, Idle);
         EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
-        EXPECT_EQ(balloons, std::vector<std::string>{"Fenrik: Für den Bildschirm reicht der Speicher nicht."});
+        EXPECT_EQ(balloons, std::vector<std::wstring>{L"Fenrik: F\u00FCr den Bildschirm reicht der Speicher nicht."});
     }
     app_.StartCapture();
     EXPECT_EQ(app_.state, Armed);

@@ -17,6 +17,7 @@
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/settings_guard.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -327,6 +328,72 @@ TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
         RemoveDirectoryA(log_.jpegPath.c_str());
         DeleteFileA(log_.jpegPath.c_str());
     }
+}
+
+// A JPEG write that does not end until the test lets it, as to a temporary folder on a share that
+// stopped answering; then it goes on to GDI+.
+using SaveFunction = Gdiplus::GpStatus(WINGDIPAPI*)(Gdiplus::GpImage*, const WCHAR*, const CLSID*,
+                                                    const Gdiplus::EncoderParameters*);
+SaveFunction originalSave = nullptr;
+HANDLE letWriteGoOn = nullptr;
+volatile LONG writeStarted = 0, writeEnded = 0;
+
+Gdiplus::GpStatus WINGDIPAPI StallWrite(Gdiplus::GpImage* image, const WCHAR* path, const CLSID* clsid,
+                                        const Gdiplus::EncoderParameters* parameters) {
+    InterlockedExchange(&writeStarted, 1);
+    // Bounded, so that a copy that waits for the end fails the test instead of hanging it.
+    WaitForSingleObject(letWriteGoOn, 15000);
+    const Gdiplus::GpStatus status = originalSave(image, path, clsid, parameters);
+    InterlockedExchange(&writeEnded, 1);
+    return status;
+}
+
+TEST_F(ClipboardTest, AJpegWriteThatDoesNotEndInTimeLeavesTheSnipPublishedWithoutHtml) {
+    Settings.IfIncludeURL = 1;
+    selection_.color = RedOverBlue;
+    selection_.width = 30;
+    selection_.height = 20;
+    letWriteGoOn = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    writeStarted = writeEnded = 0;
+    {
+        ImportHook stall("gdiplus.dll", "GdipSaveImageToFile", reinterpret_cast<void*>(StallWrite));
+        ASSERT_TRUE(stall.installed());
+        originalSave = stall.original<SaveFunction>();
+        EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
+        EXPECT_EQ(writeStarted, 1);
+        EXPECT_EQ(writeEnded, 0) << "the copy waited for the end of the write";
+        EXPECT_TRUE(JpegWorkersRunning());
+
+        // Published as when the JPEG can't be written: the two bitmaps, no HTML naming the file.
+        const std::vector<UINT> formats = ClipboardFormats();
+        ASSERT_GE(formats.size(), 2u);
+        EXPECT_EQ(formats[0], static_cast<UINT>(CF_BITMAP));
+        EXPECT_EQ(formats[1], static_cast<UINT>(CF_DIB));
+        EXPECT_EQ(ClipboardHtml(), "");
+        Pixels dib;
+        ASSERT_TRUE(ReadClipboardDib(dib));
+        EXPECT_EQ(CountMismatches(dib, 30, 20, RedOverBlue), 0);
+
+        // The copy has moved on: another program replaces the clipboard, whose blocks are freed, and
+        // their memory is soon used for something else.
+        PutClipboardText("after the snip");
+        std::vector<HGLOBAL> reused;
+        for (int i = 0; i < 8; ++i) reused.push_back(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 40 + 92 * 20));
+        SetEvent(letWriteGoOn);
+        EXPECT_TRUE(WaitUntil([] { return !JpegWorkersRunning(); }, 10000)) << "the worker ends on its own";
+        for (HGLOBAL block : reused) GlobalFree(block);
+    }
+    CloseHandle(letWriteGoOn);
+    EXPECT_EQ(writeEnded, 1);
+    // What the worker wrote is this snip's picture, read from memory of its own.
+    const Pixels jpeg = DecodeImageFile(temp_.path() + "Fenrik0001.jpg");
+    ASSERT_EQ(jpeg.width, 30);
+    ASSERT_EQ(jpeg.height, 20);
+    EXPECT_GT(GetRValue(jpeg.at(15, 3)), 180);
+    EXPECT_LT(GetBValue(jpeg.at(15, 3)), 80);
+    EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
+    EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
+    EXPECT_EQ(ClipboardText(), "after the snip") << "the worker leaves the clipboard alone";
 }
 
 TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOneIsStillUsed) {

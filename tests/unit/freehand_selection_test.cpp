@@ -272,37 +272,39 @@ TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
     }
 }
 
-TEST_F(FreehandSelectionTest, LaterSettingsChangeTheMarginButNotThePen) {
+TEST_F(FreehandSelectionTest, LaterSettingsChangeNeitherTheMarginNorThePen) {
     const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
-    Drag(hiddenWindow_, square);
-    const Gdiplus::Rect before = PathBounds();
-    struct Later {
+    const struct {
         int penWidth;
         COLORREF penColor;
-        int size;
-        int strokeWidth;  // what the snippet must show: the drag's pen, or no outline at all
-    };
-    const Later laterSettings[] = {{4, kRed, 64, 4}, {10, kBlue, 70, 4}, {0, kBlue, 60, 0}};
-    for (const Later& later : laterSettings) {
-        SCOPED_TRACE(later.penWidth);
-        Settings.PenWidth = later.penWidth;
-        Settings.PenColor = later.penColor;
-        Gdiplus::Bitmap* image = selection_->ExtractImage();
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->GetWidth(), static_cast<UINT>(later.size));
-        ASSERT_EQ(image->GetHeight(), static_cast<UINT>(later.size));
-        const int margin = later.penWidth / 2;
-        const PixelTally tally = CheckSnippet(*image, square, 40 - margin, 30 - margin, later.strokeWidth, kRed);
-        EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
-        EXPECT_EQ(tally.stroke > 0, later.strokeWidth > 0);
-        int red = 0;
-        for (UINT y = 0; y < image->GetHeight(); ++y)
-            for (UINT x = 0; x < image->GetWidth(); ++x) red += PixelOf(*image, x, y) == kRed;
-        EXPECT_EQ(red > 0, later.strokeWidth > 0);
-        delete image;
-        // Each extraction moves the path into the snippet and back.
-        const Gdiplus::Rect after = PathBounds();
-        EXPECT_TRUE(after.Equals(before));
+    } laterSettings[] = {{4, kRed}, {10, kBlue}, {0, kBlue}, {100, kBlue}};
+    for (int dragWidth : {4, 0}) {
+        SCOPED_TRACE(testing::Message() << "dragged with a pen of " << dragWidth);
+        Settings.PenWidth = dragWidth;
+        Settings.PenColor = kRed;
+        Drag(hiddenWindow_, square);
+        const Gdiplus::Rect before = PathBounds();
+        const int size = 60 + dragWidth, margin = dragWidth / 2;
+        for (const auto& later : laterSettings) {
+            SCOPED_TRACE(testing::Message() << "then set to " << later.penWidth);
+            Settings.PenWidth = later.penWidth;
+            Settings.PenColor = later.penColor;
+            Gdiplus::Bitmap* image = selection_->ExtractImage();
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->GetWidth(), static_cast<UINT>(size));
+            ASSERT_EQ(image->GetHeight(), static_cast<UINT>(size));
+            const PixelTally tally = CheckSnippet(*image, square, 40 - margin, 30 - margin, dragWidth, kRed);
+            EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+            EXPECT_EQ(tally.stroke > 0, dragWidth > 0);
+            int blue = 0;
+            for (UINT y = 0; y < image->GetHeight(); ++y)
+                for (UINT x = 0; x < image->GetWidth(); ++x) blue += PixelOf(*image, x, y) == kBlue;
+            EXPECT_EQ(blue, 0);
+            delete image;
+            // Each extraction moves the path into the snippet and back.
+            const Gdiplus::Rect after = PathBounds();
+            EXPECT_TRUE(after.Equals(before));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -141,6 +142,51 @@ INSTANTIATE_TEST_SUITE_P(Releases, ExtractImageTest,
                                     std::to_string(std::get<1>(info.param)) + "_" +
                                     std::to_string(static_cast<int>(std::get<2>(info.param))) + "dpi";
                          });
+
+// The frame is the pen of the drag: settings changed after the press leave every extraction as it was.
+TEST(RectSelectionTest, LaterSettingsChangeNeitherTheFrameNorItsColour) {
+    SettingsGuard settings;
+    ScreenSnapshot snapshot;
+    ASSERT_TRUE(MakePatternSnapshot(snapshot, kWidth, kHeight));
+    const COLORREF blue = RGB(0, 0, 255);
+    const struct {
+        int penWidth;
+        COLORREF penColor;
+    } laterSettings[] = {{5, kPenColor}, {20, blue}, {0, blue}, {100, blue}};
+    for (int dragWidth : {5, 0}) {
+        SCOPED_TRACE(testing::Message() << "dragged with a pen of " << dragWidth);
+        Settings.PenWidth = dragWidth;
+        Settings.PenColor = kPenColor;
+        RectSelection selection;
+        selection.snapshot = &snapshot;
+        selection.Begin(nullptr, 30, 20);
+        Settings.PenWidth = 50;  // changed during the drag: the press counts
+        Settings.PenColor = blue;
+        selection.End(nullptr, 69, 39);  // 40 x 20 pixels from (30, 20)
+        const int width = 40 + 2 * dragWidth, height = 20 + 2 * dragWidth;
+        for (const auto& later : laterSettings) {
+            SCOPED_TRACE(testing::Message() << "then set to " << later.penWidth);
+            Settings.PenWidth = later.penWidth;
+            Settings.PenColor = later.penColor;
+            std::unique_ptr<Gdiplus::Bitmap> result(selection.ExtractImage());
+            ASSERT_NE(result, nullptr);
+            ASSERT_EQ(result->GetWidth(), static_cast<UINT>(width));
+            ASSERT_EQ(result->GetHeight(), static_cast<UINT>(height));
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool frame =
+                        x < dragWidth || y < dragWidth || x >= width - dragWidth || y >= height - dragWidth;
+                    const COLORREF expected = frame ? kPenColor : PatternColor(30 + x - dragWidth, 20 + y - dragWidth);
+                    Gdiplus::Color color;
+                    result->GetPixel(x, y, &color);
+                    wrong += RGB(color.GetR(), color.GetG(), color.GetB()) != expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        selection.Reset();
+    }
+}
 
 COLORREF TintedPixel(const RectSelection& selection, int x, int y) {
     Gdiplus::Color color;

@@ -32,6 +32,16 @@ struct DialogPlay {
     std::wstring answerFile;
     DWORD answerIndex = 1;
     void (*whileOpen)() = nullptr;  // what happens elsewhere while the dialog is up
+    // For a command whose dialog opens more than once: how the calls after the first answer, OK
+    // with this file and type, and a cancel once they are used up. Unset: every call answers alike.
+    struct Answer {
+        std::wstring file;
+        DWORD index;
+    };
+    std::optional<std::vector<Answer>> further;
+    std::vector<std::wstring> openedWith;  // the file name at each call
+    std::vector<DWORD> openedIndex;        // the type at each call
+    std::vector<DWORD> openedFlags;
 };
 DialogPlay play;
 CaptureWnd* app = nullptr;
@@ -45,10 +55,22 @@ BOOL WINAPI PlayDialog(OPENFILENAMEW* record) {
     play.filter.assign(record->lpstrFilter, end + 2);
     play.defaultExtension = record->lpstrDefExt ? record->lpstrDefExt : L"(none)";
     play.fileEmpty = record->lpstrFile[0] == L'\0';
+    play.openedWith.push_back(record->lpstrFile);
+    play.openedIndex.push_back(record->nFilterIndex);
+    play.openedFlags.push_back(record->Flags);
     if (play.whileOpen) play.whileOpen();
+    if (play.further && play.calls > 1) {
+        if (static_cast<size_t>(play.calls - 1) > play.further->size()) return FALSE;
+        const DialogPlay::Answer& answer = (*play.further)[play.calls - 2];
+        std::wcscpy(record->lpstrFile, answer.file.c_str());
+        record->nFilterIndex = answer.index;
+        return TRUE;
+    }
     if (!play.result) return FALSE;
     std::wcscpy(record->lpstrFile, play.answerFile.c_str());
     record->nFilterIndex = play.answerIndex;
+    // What the dialog reports back about the name (a different extension, say) is no order for the next call.
+    record->Flags |= OFN_EXTENSIONDIFFERENT;
     return TRUE;
 }
 
@@ -59,10 +81,11 @@ struct MessageBoxCall {
     UINT type;
 };
 std::vector<MessageBoxCall> boxes;
+int boxAnswer = IDOK;  // the button each box is answered with
 
 int WINAPI RecordMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
     boxes.push_back({owner, text, caption, type});
-    return IDOK;
+    return boxAnswer;
 }
 
 // An encoder that fails half way: it leaves part of a file behind and reports an error.
@@ -83,6 +106,7 @@ protected:
     void SetUp() override {
         play = DialogPlay{};
         boxes.clear();
+        boxAnswer = IDOK;
         app = &app_;
         ASSERT_TRUE(dialogHook_.installed());
         ASSERT_TRUE(boxHook_.installed());
@@ -137,7 +161,9 @@ TEST_F(SaveCommandTest, DialogGetsTheShortRecordWithFilterFlagsAndAnEmptyFile) {
     EXPECT_EQ(r.nMaxFileTitle, 0u);
     EXPECT_EQ(r.lpstrInitialDir, nullptr);
     EXPECT_EQ(r.lpstrTitle, nullptr);
-    EXPECT_EQ(r.Flags, 0x800006u);
+    // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_ENABLESIZING and OFN_NOCHANGEDIR: the tool's current
+    // directory does not follow the chosen folder.
+    EXPECT_EQ(r.Flags, 0x80000Eu);
     EXPECT_EQ(r.nFileOffset, 0);
     EXPECT_EQ(r.nFileExtension, 0);
     // So that the dialog adds the chosen type's extension itself and asks before replacing that file.
@@ -172,6 +198,78 @@ TEST_F(SaveCommandTest, FormatFollowsATypedKnownExtensionElseTheChosenTypeAddsIt
     }
     EXPECT_EQ(temp_.FileNames().size(), 4u) << "no file under the bare name, no temporary file left";
     EXPECT_TRUE(boxes.empty());
+}
+
+// The dialog asks about the name it gives back; when the tool adds the type's extension to a name
+// whose extension it does not know, the file of that name is asked about by the tool, once.
+TEST_F(SaveCommandTest, ANameTheToolCompletesIsAskedAboutWhenThatFileExists) {
+    const std::string old = "the file that was there before";
+    const struct {
+        const char* name;
+        const wchar_t* typed;
+        DWORD index;
+        const wchar_t* existing;  // null: none
+        int answer;
+        bool replaced;
+        const wchar_t* savedAs;  // null: nothing saved
+    } cases[] = {
+        {"dotted, answered No", L"foto.webp", 5, L"foto.webp.png", IDNO, false, nullptr},
+        {"unknown extension, answered Yes", L"Bericht 2026.12.18", 2, L"Bericht 2026.12.18.jpg", IDYES, true,
+         L"Bericht 2026.12.18.jpg"},
+        {"the completed name is free", L"foto.webp", 5, L"foto.webp", IDNO, false, L"foto.webp.png"},
+        {"a known extension, asked about by the dialog", L"typed.png", 1, L"typed.png", IDNO, true, L"typed.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : temp_.FileNames()) DeleteFileW((temp_.widePath() + Widen(name)).c_str());
+        play = DialogPlay{};
+        boxes.clear();
+        boxAnswer = c.answer;
+        const std::wstring existing = temp_.widePath() + c.existing;
+        ASSERT_TRUE(WriteTestFile(existing, old));
+        play.answerFile = temp_.widePath() + c.typed;
+        play.answerIndex = c.index;
+        play.further.emplace();
+        app_.ShowSaveAsDialog();
+
+        const bool asked = !c.replaced && c.savedAs == nullptr;
+        if (asked || c.answer == IDYES) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].owner, app_.ownerWindow);
+            EXPECT_EQ(boxes[0].text, existing + L" ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
+            EXPECT_EQ(boxes[0].caption, L"Fenrik");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        } else {
+            EXPECT_TRUE(boxes.empty()) << "not asked again";
+        }
+        if (asked) {
+            // No: the dialog again, with the name as typed and the type as chosen; then cancelled.
+            ASSERT_EQ(play.calls, 2);
+            EXPECT_EQ(play.openedWith[1], play.answerFile);
+            EXPECT_EQ(play.openedIndex[1], c.index);
+            EXPECT_EQ(play.openedFlags[1], play.openedFlags[0]);
+        } else {
+            EXPECT_EQ(play.calls, 1);
+        }
+        EXPECT_EQ(ReadFileBytes(existing) == old, !c.replaced) << "replaced only when the user said so";
+        if (c.savedAs) {
+            EXPECT_EQ(DecodeImageFile(temp_.widePath() + c.savedAs).width, 23);
+        }
+        EXPECT_EQ(temp_.FileNames().size(), c.savedAs && !c.replaced ? 2u : 1u) << "no other file";
+    }
+}
+
+TEST_F(SaveCommandTest, AfterNoTheNameChosenNextIsSaved) {
+    ASSERT_TRUE(WriteTestFile(temp_.widePath() + L"foto.webp.png", "kept"));
+    boxAnswer = IDNO;
+    play.answerFile = temp_.widePath() + L"foto.webp";
+    play.answerIndex = 5;
+    play.further = std::vector<DialogPlay::Answer>{{temp_.widePath() + L"anders.png", 5}};
+    app_.ShowSaveAsDialog();
+    EXPECT_EQ(play.calls, 2);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(temp_.widePath() + L"foto.webp.png"), "kept");
+    EXPECT_EQ(DecodeImageFile(temp_.widePath() + L"anders.png").width, 23);
 }
 
 TEST_F(SaveCommandTest, SelectionIsLookedUpAfterTheDialogCloses) {

@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/pixels.h"
 #include "tests/support/registry.h"
 #include "tests/support/settings_guard.h"
@@ -245,32 +246,34 @@ struct WidthTextCase {
 };
 
 // A key-name lookup that shows what it was asked for.
-std::string NameWithExtendedMark(UINT key, bool extended) {
-    if (key == 0x7B) return "";  // a key without a name
-    return std::string(extended ? "ext-" : "") + std::to_string(key);
+std::wstring NameWithExtendedMark(UINT key, bool extended) {
+    if (key == 0x7B) return L"";        // a key without a name
+    if (key == 0x5A) return L"\u0416";  // a Cyrillic key name
+    return std::wstring(extended ? L"ext-" : L"") + std::to_wstring(key);
 }
 
 TEST(HotKeyNameTest, ModifiersInWindowsWordsThenTheKeysName) {
     const struct {
         uint32_t hotKey;
-        const char* name;
+        const wchar_t* name;
     } cases[] = {
-        {0x007A, "122"},
-        {0x027A, "Strg+122"},
-        {0x047A, "Alt+122"},
-        {0x017A, "Umschalt+122"},
-        {0x0741, "Strg+Alt+Umschalt+65"},
-        {0x0841, "ext-65"},       // the extended flag of the hot-key control
-        {0x0224, "Strg+ext-36"},  // Home, without the flag: still the extended key, not keypad 7
-        {0x0067, "103"},          // keypad 7 itself
-        {0x002E, "ext-46"},       // Delete
-        {0x006F, "ext-111"},      // keypad divide
-        {0x007B, "Taste 123"},
-        {0x1007A, "122"},  // bits above the flags byte are no modifiers
+        {0x007A, L"122"},
+        {0x027A, L"Strg+122"},
+        {0x047A, L"Alt+122"},
+        {0x017A, L"Umschalt+122"},
+        {0x0741, L"Strg+Alt+Umschalt+65"},
+        {0x0841, L"ext-65"},       // the extended flag of the hot-key control
+        {0x0224, L"Strg+ext-36"},  // Home, without the flag: still the extended key, not keypad 7
+        {0x0067, L"103"},          // keypad 7 itself
+        {0x002E, L"ext-46"},       // Delete
+        {0x006F, L"ext-111"},      // keypad divide
+        {0x007B, L"Taste 123"},
+        {0x025A, L"Strg+\u0416"},
+        {0x1007A, L"122"},  // bits above the flags byte are no modifiers
     };
     for (const auto& c : cases) EXPECT_EQ(HotKeyName(c.hotKey, NameWithExtendedMark), c.name) << c.hotKey;
     // The system's names: the extended flag tells Home from keypad 7.
-    EXPECT_EQ(SystemKeyName(VK_F11, false), "F11");
+    EXPECT_EQ(SystemKeyName(VK_F11, false), L"F11");
     EXPECT_NE(SystemKeyName(VK_HOME, true), SystemKeyName(VK_HOME, false));
 }
 
@@ -429,6 +432,88 @@ TEST_F(SettingsDialogTest, ChosenColourIsStoredOnlyByOk) {
         EXPECT_EQ(CustomColors[0], 0x001234C8u);
         EXPECT_EQ(ReadDwordValue("PenColor"), button == IDOK ? 0x001234C8u : 0x00123456u);
     }
+}
+
+// A registry that will not store the settings, as for a standard user under policy: the key can't
+// be opened, or it refuses the writes of every value or of one (null: every one).
+const char* refusedValue = nullptr;
+ImportHook* refuseHook = nullptr;
+
+LONG WINAPI RefuseKey(HKEY, LPCSTR, PHKEY key) {
+    *key = nullptr;
+    return ERROR_ACCESS_DENIED;
+}
+
+LONG WINAPI RefuseWrite(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+    if (!refusedValue || std::string(name) == refusedValue) return ERROR_ACCESS_DENIED;
+    return refuseHook->original<decltype(&RegSetValueExA)>()(key, name, reserved, type, data, size);
+}
+
+// The message boxes asked for, recorded instead of shown.
+struct MessageBoxCall {
+    HWND owner;
+    std::wstring text, caption;
+    UINT type;
+};
+std::vector<MessageBoxCall> boxesAsked;
+
+int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    boxesAsked.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAreInUse) {
+    const struct {
+        const char* name;
+        const char* function;
+        void* replacement;
+        const char* refused;
+        int valuesStored;
+    } cases[] = {
+        {"the key cannot be opened", "RegCreateKeyA", reinterpret_cast<void*>(RefuseKey), nullptr, 0},
+        {"every write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), nullptr, 0},
+        {"the last write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteSettingsKey();
+        LoadSettings();
+        boxesAsked.clear();
+        refusedValue = c.refused;
+        HWND settings = nullptr;
+        bool closed = false;
+        {
+            ImportHook refuse("advapi32.dll", c.function, c.replacement);
+            ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(RecordMessageBox));
+            ASSERT_TRUE(refuse.installed() && box.installed());
+            refuseHook = &refuse;
+            ModalScript script({[&] {
+                if (!(settings = FindDialog(kSettingsCaption))) return false;
+                SetDlgItemTextA(settings, IDC_PEN_WIDTH, "33");
+                CheckDlgButton(settings, IDC_INCLUDE_URL, BST_UNCHECKED);
+                SendDlgItemMessageA(settings, IDC_HOTKEY, HKM_SETHOTKEY, 0x0278, 0);
+                CheckRadioButton(settings, IDC_SHIFT_RECT, IDC_SHIFT_FREEHAND, IDC_SHIFT_FREEHAND);
+                Press(settings, IDOK);
+                return true;
+            }});
+            SettingsDialog dialog;
+            closed = dialog.ShowModal(AppInstance, nullptr);
+            refuseHook = nullptr;
+        }
+        EXPECT_TRUE(closed) << "closed as by OK: the values are taken";
+        ASSERT_EQ(boxesAsked.size(), 1u) << "one warning for all values";
+        EXPECT_EQ(boxesAsked[0].owner, settings) << "owned by the settings dialog";
+        EXPECT_EQ(boxesAsked[0].text,
+                  L"Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Fenrik beendet wird.");
+        EXPECT_EQ(boxesAsked[0].caption, L"Fenrik");
+        EXPECT_EQ(boxesAsked[0].type, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(Settings.PenWidth, 33);
+        EXPECT_EQ(Settings.IfIncludeURL, 0u);
+        EXPECT_EQ(Settings.HotKey, 0x0278u);
+        EXPECT_EQ(Settings.SelectMode, 2);
+        EXPECT_EQ(CountSettingsValues(), c.valuesStored);
+    }
+    refusedValue = nullptr;
 }
 
 // A modeless copy of a dialog, for calling its procedure and painting its sample directly.

@@ -1,6 +1,7 @@
 // The address search on real window trees, and the address test on real files and directories.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "output/source_address.h"
 #include "tests/support/address_window_process.h"
 #include "tests/support/images.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 
@@ -245,7 +247,14 @@ TEST(SourceAddressTest, LooksLikeAddress) {
         {"www.example.com", false},
         {file, true},
         {directory, true},
-        {".", true},
+        // Only a path from a drive's root: a relative one would name what lies in the tool's
+        // current directory, whatever the other program meant.
+        {".", false},
+        {"FenrikAddressTest.txt", false},
+        {directory.substr(0, 2) + directory.substr(3), false},  // drive-relative, "C:users\..."
+        {directory.substr(2), false},                           // root-relative, "\users\..."
+        {directory.substr(0, 2) + "/" + directory.substr(3), false},
+        {std::string(1, static_cast<char>(directory[0] | 0x20)) + directory.substr(1), true},  // "c:\..."
         {directory + "FenrikMissing.txt", false},
         {"\\\\fenrik-test-server\\share\\file.txt", false},
         {"//fenrik-test-server/share", false},
@@ -255,10 +264,59 @@ TEST(SourceAddressTest, LooksLikeAddress) {
         {"\\\\.\\C:\\", false},
         {"", false},
     };
+    // With the current directory where the file is, the relative names find it: they must not count.
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(directory.c_str()));
     for (const Case& c : cases)
         EXPECT_EQ(LooksLikeAddress(std::wstring(c.text.begin(), c.text.end()).c_str()), c.expected)
             << '"' << c.text << '"';
+    SetCurrentDirectoryA(previous);
     DeleteFileA(file.c_str());
+}
+
+// The texts whose attributes the address test asks the system for.
+std::vector<std::wstring> probed;
+ImportHook* attributesHook = nullptr;
+
+DWORD WINAPI RecordAttributesQuery(LPCWSTR path) {
+    probed.push_back(path);
+    return attributesHook->original<decltype(&GetFileAttributesW)>()(path);
+}
+
+TEST(SourceAddressTest, OnlyAFullyQualifiedLocalPathIsProbed) {
+    ImportHook hook("kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(RecordAttributesQuery));
+    ASSERT_TRUE(hook.installed());
+    attributesHook = &hook;
+    probed.clear();
+    const struct {
+        const wchar_t* text;
+        bool probed;
+    } cases[] = {
+        {L"Desktop", false},
+        {L"Bericht 2026.12.18", false},
+        {L"\\\\fenrik-test-server\\share\\file.txt", false},
+        {L"\\\\fenrik-test-server", false},
+        {L"//fenrik-test-server/share", false},
+        {L"\\\\?\\UNC\\fenrik-test-server\\share", false},
+        {L"\\\\.\\pipe\\fenrik", false},
+        {L"\\??\\C:\\", false},
+        {L"\\Windows", false},
+        {L"C:Windows", false},
+        {L"1:\\x", false},
+        {L"http://example.com/", false},
+        {L"C:\\Windows", true},
+        {L"z:\\", true},
+    };
+    for (const auto& c : cases) {
+        LooksLikeAddress(c.text);
+        EXPECT_EQ(!probed.empty(), c.probed) << '"' << std::string(c.text, c.text + std::wcslen(c.text)) << '"';
+        if (!probed.empty()) {
+            EXPECT_EQ(probed[0], c.text);
+        }
+        probed.clear();
+    }
+    attributesHook = nullptr;
 }
 
 TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {

@@ -12,20 +12,20 @@ namespace {
 
 TEST(TrayRecordTest, FieldsAndTextsByteForByte) {
     const HWND window = reinterpret_cast<HWND>(0x1234);
-    NOTIFYICONDATAA record = BuildTrayRecord(window);
-    EXPECT_EQ(record.cbSize, 488u);
+    NOTIFYICONDATAW record = BuildTrayRecord(window);
+    EXPECT_EQ(record.cbSize, 936u);
     EXPECT_EQ(record.hWnd, window);
     EXPECT_EQ(record.uID, 1u);
     EXPECT_EQ(record.uFlags, 0x17u);
     EXPECT_EQ(record.uCallbackMessage, 0x402u);
     EXPECT_NE(record.hIcon, nullptr);
-    EXPECT_STREQ(record.szTip, "Klicken, um Bildbereich auszuschneiden");
-    const std::string balloon =
-        "Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
-        "Rechtsklick, um weitere Wahlm\xF6glichkeiten zu sehen.";
-    EXPECT_EQ(std::string(record.szInfo), balloon);
+    EXPECT_STREQ(record.szTip, L"Klicken, um Bildbereich auszuschneiden");
+    const std::wstring balloon =
+        L"Klick auf das Fenrik-Symbol in der Systray, um einen Bildschirmbereich einzufangen. "
+        L"Rechtsklick, um weitere Wahlm\u00F6glichkeiten zu sehen.";
+    EXPECT_EQ(std::wstring(record.szInfo), balloon);
     EXPECT_EQ(record.uTimeout, 5000u);
-    EXPECT_STREQ(record.szInfoTitle, "Fenrik");
+    EXPECT_STREQ(record.szInfoTitle, L"Fenrik");
     EXPECT_EQ(record.dwInfoFlags, 1u);
     EXPECT_EQ(record.dwState, 0u);
     EXPECT_EQ(record.dwStateMask, 0u);
@@ -34,7 +34,7 @@ TEST(TrayRecordTest, FieldsAndTextsByteForByte) {
 
 // 16 x 16 at 96 dpi, the size of the 16-colour image; each size's pixels are the resource test's.
 TEST(TrayRecordTest, IconHasTheSystemsSmallIconSize) {
-    NOTIFYICONDATAA record = BuildTrayRecord(nullptr);
+    NOTIFYICONDATAW record = BuildTrayRecord(nullptr);
     ICONINFO info;
     ASSERT_TRUE(GetIconInfo(record.hIcon, &info));
     BITMAP mask;
@@ -48,29 +48,25 @@ TEST(TrayRecordTest, IconHasTheSystemsSmallIconSize) {
 
 TEST(TrayRecordTest, BalloonRecordChangesOnlyTheBalloon) {
     const HWND window = reinterpret_cast<HWND>(0x1234);
-    const std::string longText(300, 'x');
+    const std::wstring longText(300, L'x');
     const struct {
-        const char* text;
-        std::string shown;
+        const wchar_t* text;
+        std::wstring shown;
     } cases[] = {
-        {"Die Zwischenablage ist gerade belegt.", "Die Zwischenablage ist gerade belegt."},
-        {"\xDC"
-         "ber \x84"
-         "Speichern als...\x93",
-         "\xDC"
-         "ber \x84"
-         "Speichern als...\x93"},
-        {longText.c_str(), std::string(255, 'x')},
+        {L"Die Zwischenablage ist gerade belegt.", L"Die Zwischenablage ist gerade belegt."},
+        {L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22",
+         L"\u00DCber \u201ESpeichern als...\u201C \u0436\u6F22"},
+        {longText.c_str(), std::wstring(255, L'x')},
     };
     for (const auto& c : cases) {
-        const NOTIFYICONDATAA record = BuildBalloonRecord(window, c.text);
-        EXPECT_EQ(record.cbSize, 488u);
+        const NOTIFYICONDATAW record = BuildBalloonRecord(window, c.text);
+        EXPECT_EQ(record.cbSize, 936u);
         EXPECT_EQ(record.hWnd, window);
         EXPECT_EQ(record.uID, 1u);
         EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_INFO));  // icon, tip and callback stay as they are
         EXPECT_EQ(record.hIcon, nullptr);
-        EXPECT_EQ(std::string(record.szInfo), c.shown);
-        EXPECT_STREQ(record.szInfoTitle, "Fenrik");
+        EXPECT_EQ(std::wstring(record.szInfo), c.shown);
+        EXPECT_STREQ(record.szInfoTitle, L"Fenrik");
         EXPECT_EQ(record.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
     }
 }
