@@ -107,6 +107,9 @@ protected:
         window_ = fenrik_.captureWindow();
     }
     void Capture() {
+        // The pattern on the screen, to be frozen with it (a capture before has hidden it).
+        ShowWindow(pattern_.handle(), SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(250, 200) == pattern_.ColorAtScreen(250, 200); }));
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
         // The frozen picture holds the pattern now; the topmost pattern window must not take the pointer.
@@ -308,23 +311,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1278, 798}}),
     [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
 
-TEST_F(KeyboardTest, AHeldEnterPressesOnce) {
+TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
     StartWith(2);  // Enter starts a rectangle
-    Capture();
     const POINT anchor = {300, 250};
     const std::vector<KeyTaps> taps = {{VK_RIGHT, 4, MOD_CONTROL}, {VK_DOWN, 3, MOD_CONTROL}};
     const POINT corner = Walk(anchor, taps).back();
-    PointAt(anchor);
-    // Its repeats would release at the press point.
-    TapKeys({VK_RETURN, 5, 0, true});
-    TapAll(taps);
-    ASSERT_TRUE(WaitForPointerAt(corner));
-    EXPECT_TRUE(IsWindowVisible(window_));
-    TapKeys({VK_RETURN, 5, 0, true});
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
-    Pixels dib;
-    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
-    EXPECT_EQ(FramedRectangleMismatches(dib, anchor, corner, pattern_), 0);
+    for (int capture = 1; capture <= 2; ++capture) {
+        SCOPED_TRACE(testing::Message() << "capture " << capture);
+        Capture();
+        PointAt(anchor);
+        // Its repeats would release at the press point.
+        TapKeys({VK_RETURN, 5, 0, true});
+        TapAll(taps);
+        ASSERT_TRUE(WaitForPointerAt(corner));
+        EXPECT_TRUE(IsWindowVisible(window_));
+        // The release hides the window before the key goes up.
+        TapKeys({VK_RETURN, 5, 0, true});
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+        Pixels dib;
+        ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+        EXPECT_EQ(FramedRectangleMismatches(dib, anchor, corner, pattern_), 0);
+        PutClipboardText("before the snip");
+    }
 }
 
 class KeySelectionCancelTest : public KeyboardTest, public testing::WithParamInterface<KeySnipCase> {};
