@@ -335,10 +335,20 @@ TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
     }
 }
 
-class KeySelectionCancelTest : public KeyboardTest, public testing::WithParamInterface<KeySnipCase> {};
+struct KeyCancelCase {
+    const char* name;
+    int selectMode;
+    bool withShift;
+    WORD pressKey;
+    KeyTaps cancel;
+};
 
-TEST_P(KeySelectionCancelTest, KeepsItsCursorAndEscapeLeavesTheClipboardUntouched) {
-    const KeySnipCase& c = GetParam();
+void PrintTo(const KeyCancelCase& c, std::ostream* os) { *os << c.name; }
+
+class KeySelectionCancelTest : public KeyboardTest, public testing::WithParamInterface<KeyCancelCase> {};
+
+TEST_P(KeySelectionCancelTest, KeepsItsCursorAndACancelLeavesTheClipboardUntouched) {
+    const KeyCancelCase& c = GetParam();
     StartWith(c.selectMode);
     Capture();
     const POINT plain = c.selectMode == 2 ? kRectHotSpot : kFreehandHotSpot;
@@ -370,17 +380,21 @@ TEST_P(KeySelectionCancelTest, KeepsItsCursorAndEscapeLeavesTheClipboardUntouche
     EXPECT_TRUE(CursorIs(dragged));
 
     const DWORD clipboard = GetClipboardSequenceNumber();
-    TapKey(VK_ESCAPE);
+    TapKeys(c.cancel);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     PumpMessages(300);
     EXPECT_EQ(GetClipboardSequenceNumber(), clipboard);
     EXPECT_EQ(ClipboardText(), "before the snip");
     EXPECT_FALSE(FileExists(jpegPath_));
+    // A cancel, not the end of the tool.
+    EXPECT_TRUE(IsWindow(window_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeySelectionCancelTest,
-                         testing::Values(KeySnipCase{"Mode1EnterFreehand", 1, false, VK_RETURN},
-                                         KeySnipCase{"Mode1ShiftSpaceRectangle", 1, true, VK_SPACE}),
-                         CaseName);
+                         testing::Values(KeyCancelCase{"EscapeFreehand", 1, false, VK_RETURN, {VK_ESCAPE, 1}},
+                                         KeyCancelCase{"AltF4Rectangle", 1, true, VK_SPACE, {VK_F4, 1, MOD_ALT}}),
+                         [](const testing::TestParamInfo<KeyCancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
