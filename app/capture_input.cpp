@@ -28,9 +28,10 @@ LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
 // Where an arrow's step from `from` ends: on the monitor nearest to its target, stopping at that
 // monitor's edges, as the system keeps the pointer on the monitors.
 POINT StepOntoScreen(POINT from, POINT step) {
+    const POINT target = {from.x + step.x, from.y + step.y};
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromPoint(POINT{from.x + step.x, from.y + step.y}, MONITOR_DEFAULTTONEAREST), &monitor))
+    if (!GetMonitorInfoA(MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST), &monitor))
         monitor.rcMonitor = VirtualScreenRect();
     return StepWithin(from, step, monitor.rcMonitor);
 }
@@ -75,7 +76,8 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
     if (keyPointer.placed) {
         POINT at = {x, y};
         ClientToScreen(captureWindow, &at);
-        // The selection has had the keys' own moves already.
+        // The report of a step of the keys, or Wine's of a place they moved the pointer from: the
+        // selection has had the keys' steps already.
         if (keyPointer.Echoes(at)) return;
         keyPointer.Forget();
     }
