@@ -25,6 +25,17 @@ LRESULT CALLBACK WatchRelease(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
+// Where an arrow's step from `from` ends: on the monitor nearest to its target, stopping at that
+// monitor's edges, as the system keeps the pointer on the monitors.
+POINT StepOntoScreen(POINT from, POINT step) {
+    const POINT target = {from.x + step.x, from.y + step.y};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromPoint(target, MONITOR_DEFAULTTONEAREST), &monitor))
+        monitor.rcMonitor = VirtualScreenRect();
+    return StepWithin(from, step, monitor.rcMonitor);
+}
+
 }  // namespace
 
 SelectionKind CurrentSelectionKind() {
@@ -44,7 +55,9 @@ void CaptureWnd::LetGoOfMouse() {
     ReleaseCapture();
 }
 
-void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
+void CaptureWnd::OnButtonDown(int32_t x, int32_t y) { PressAt(x, y); }
+
+void CaptureWnd::PressAt(int32_t x, int32_t y) {
     if (state != Armed) return;
     state = Selecting;
     dragKind = CurrentSelectionKind();
@@ -60,6 +73,18 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
 }
 
 void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
+    if (keyPointer.placed) {
+        POINT at = {x, y};
+        ClientToScreen(captureWindow, &at);
+        // The report of a step of the keys, or Wine's of a place they moved the pointer from: the
+        // selection has had the keys' steps already.
+        if (keyPointer.Echoes(at)) return;
+        keyPointer.Forget();
+    }
+    MoveSelectionTo(x, y);
+}
+
+void CaptureWnd::MoveSelectionTo(int32_t x, int32_t y) {
     if (state == Selecting && selection) selection->Move(captureWindow, x, y);
 }
 
@@ -67,13 +92,63 @@ void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
     if (state == Selecting) FinishSelection(x, y);
 }
 
-void CaptureWnd::OnKeyDown(UINT key) {
-    if (key == VK_ESCAPE) CancelCapture();
-    if (key == VK_SHIFT) UpdateCursor();
+void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
+    switch (key) {
+    case VK_ESCAPE: CancelCapture(); break;
+    case VK_SHIFT: UpdateCursor(); break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: NudgePointer(key); break;
+    case VK_RETURN:
+    case VK_SPACE: OnPressKeyDown(key, repeat); break;
+    }
+}
+
+void CaptureWnd::OnPressKeyDown(UINT key, bool repeat) {
+    // A held key acts once. Wine forgets a held key that the X keyboard does not hold (one sent
+    // by another program) at the next pointer event, and its repeats then come without the repeat
+    // flag: only its key-up ends the hold.
+    if (repeat || key == heldPressKey) return;
+    heldPressKey = key;
+    PressOrReleaseAtPointer();
+}
+
+void CaptureWnd::NudgePointer(UINT arrowKey) {
+    if (state == Idle) return;
+    const POINT from = PointerPosition();
+    const POINT to = StepOntoScreen(from, ArrowStep(arrowKey, (GetKeyState(VK_CONTROL) & 0x8000) != 0));
+    if (to.x == from.x && to.y == from.y) return;
+    keyPointer.MovedTo(from, to);
+    SetCursorPos(to.x, to.y);
+    // The selection takes the step at once: the system's report of the move may come after the
+    // next key, or merged with the next step's, and a corner of an outline would be lost.
+    POINT client = to;
+    ScreenToClient(captureWindow, &client);
+    MoveSelectionTo(client.x, client.y);
+}
+
+void CaptureWnd::PressOrReleaseAtPointer() {
+    POINT at = PointerPosition();
+    ScreenToClient(captureWindow, &at);
+    if (state == Armed) {
+        PressAt(at.x, at.y);
+    } else if (state == Selecting) {
+        FinishSelection(at.x, at.y);
+    }
+}
+
+POINT CaptureWnd::PointerPosition() const {
+    // Where the keys put the pointer, even while Wine still reports it at the place it left.
+    if (keyPointer.placed) return keyPointer.at;
+    POINT at = {0, 0};
+    GetCursorPos(&at);
+    return at;
 }
 
 void CaptureWnd::OnKeyUp(UINT key) {
     if (key == VK_SHIFT) UpdateCursor();
+    if (key == heldPressKey) heldPressKey = 0;
     if (key == (registeredHotKey & 0xFF)) hotKeyDown = false;
 }
 

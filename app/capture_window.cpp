@@ -64,7 +64,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (app->state == Selecting && reinterpret_cast<HWND>(lParam) != window) app->CancelCapture();
         return 0;
     case WM_SETCURSOR: app->UpdateCursor(); return 0;
-    case WM_KEYDOWN: app->OnKeyDown(static_cast<UINT>(wParam)); return 0;
+    case WM_KEYDOWN: app->OnKeyDown(static_cast<UINT>(wParam), (HIWORD(lParam) & KF_REPEAT) != 0); return 0;
     case WM_KEYUP: app->OnKeyUp(static_cast<UINT>(wParam)); return 0;
     case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
     case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
@@ -172,6 +172,10 @@ void CaptureWnd::OnDestroy() {
 void CaptureWnd::StartCapture() {
     // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
     if (publishing) return;
+    // The mouse may have moved the pointer since the keys last did, and a key-up may have gone to
+    // another window while the capture window was hidden.
+    keyPointer.Forget();
+    heldPressKey = 0;
     if (state != Idle) {
         StartAfresh();
         return;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
 
 class SelectionBase;
@@ -37,6 +38,8 @@ struct CaptureWnd {
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
+    KeyPointer keyPointer;                     // where the arrow keys have put the pointer
+    UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -69,11 +72,17 @@ struct CaptureWnd {
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
+    void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
     void OnMouseMove(int32_t x, int32_t y);
+    void MoveSelectionTo(int32_t x, int32_t y);
     void OnButtonUp(int32_t x, int32_t y);
-    void OnKeyDown(UINT key);
+    void OnKeyDown(UINT key, bool repeat);
     void OnKeyUp(UINT key);
-    void HoldMouse();  // from press to release, wherever the release happens
+    void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
+    void OnPressKeyDown(UINT key, bool repeat);  // Enter and Space
+    void PressOrReleaseAtPointer();
+    POINT PointerPosition() const;  // in screen coordinates
+    void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
 

@@ -3,8 +3,10 @@
 // tray host or hot key there: the test sends the tray icon's left click itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/capture_window.h"
 #include "tests/support/address_window_process.h"
@@ -51,29 +53,62 @@ protected:
         DeleteSettingsKey();
         PutClipboardText("before the snip");
     }
-    void TearDown() override { XDo("keyup Shift_L mouseup 1 sleep 0.05"); }
+    void TearDown() override {
+        KeyUp(VK_SHIFT);
+        XDo("keyup Shift_L mouseup 1 sleep 0.05");
+    }
+    // The page of the case shown and the capture started on it.
+    void StartCapture() {
+        const RECT& page = GetParam().page;
+        ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, page.left, page.top, page.right - page.left,
+                                page.bottom - page.top, L"http://example.com/left"));
+        ASSERT_TRUE(fenrik_.Start());
+        PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+        PumpMessages(300);
+    }
+    void ExpectTheSnipOfTheCase() {
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+        Pixels dib;
+        ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+        EXPECT_EQ(FramedPatternMismatches(dib, GetParam()), 0);
+        const std::string html = ClipboardHtml();
+        EXPECT_NE(html.find("<a href=\"http://example.com/left\">"), std::string::npos) << html;
+    }
 
     AddressWindowProcess page_;
     FenrikProcess fenrik_;
 };
 
+// The arrow taps from `from` to `to`: the ten-pixel steps with Ctrl, then the single ones.
+std::vector<KeyTaps> TapsBetween(POINT from, POINT to) {
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const WORD across = dx < 0 ? VK_LEFT : VK_RIGHT, down = dy < 0 ? VK_UP : VK_DOWN;
+    return {{across, std::abs(dx) / 10, MOD_CONTROL},
+            {across, std::abs(dx) % 10},
+            {down, std::abs(dy) / 10, MOD_CONTROL},
+            {down, std::abs(dy) % 10}};
+}
+
 TEST_P(TwoMonitorTest, SnipShowsThePatternAndLinksTheAddressOfTheWindowUnderThePress) {
     const SnipCase& c = GetParam();
-    const RECT& page = c.page;
-    ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, page.left, page.top, page.right - page.left,
-                            page.bottom - page.top, L"http://example.com/left"));
-    ASSERT_TRUE(fenrik_.Start());
-    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
-    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-    PumpMessages(300);
-
+    StartCapture();
     ASSERT_TRUE(XDrag(c.press.x, c.press.y, c.release.x, c.release.y, 8, true));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
-    Pixels dib;
-    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
-    EXPECT_EQ(FramedPatternMismatches(dib, c), 0);
-    const std::string html = ClipboardHtml();
-    EXPECT_NE(html.find("<a href=\"http://example.com/left\">"), std::string::npos) << html;
+    ExpectTheSnipOfTheCase();
+}
+
+TEST_P(TwoMonitorTest, KeysAloneSnipThePatternAndLinkTheAddressOfTheWindowUnderThePress) {
+    const SnipCase& c = GetParam();
+    StartCapture();
+    ASSERT_TRUE(XMoveTo(c.press.x, c.press.y));
+    ASSERT_TRUE(WaitForPointerAt(c.press));
+    KeyDown(VK_SHIFT);
+    TapKey(VK_RETURN);
+    for (const KeyTaps& t : TapsBetween(c.press, c.release)) TapKeys(t);
+    ASSERT_TRUE(WaitForPointerAt(c.release));
+    TapKey(VK_RETURN);
+    KeyUp(VK_SHIFT);
+    ExpectTheSnipOfTheCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,5 +116,56 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SnipCase{"WhollyOnTheLeftMonitor", {-900, 100, -600, 300}, {-850, 150}, {-751, 249}},
                     SnipCase{"AcrossBothMonitors", {-200, 150, 200, 450}, {-150, 250}, {149, 349}}),
     [](const testing::TestParamInfo<SnipCase>& info) { return std::string(info.param.name); });
+
+struct PointerCase {
+    const char* name;
+    POINT start;
+    std::vector<KeyTaps> taps;
+    POINT end;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoMonitorArrowKeyTest : public testing::TestWithParam<PointerCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
+        ASSERT_EQ(VirtualScreen().left, -1024);
+        DeleteSettingsKey();
+    }
+
+    FenrikProcess fenrik_;
+};
+
+TEST_P(TwoMonitorArrowKeyTest, ArrowsStopAtTheEdgesOfTheMonitors) {
+    const PointerCase& c = GetParam();
+    ASSERT_TRUE(fenrik_.Start());
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    PumpMessages(300);
+    ASSERT_TRUE(XMoveTo(c.start.x, c.start.y));
+    ASSERT_TRUE(WaitForPointerAt(c.start));
+    for (const KeyTaps& t : c.taps) TapKeys(t);
+    POINT now = {};
+    EXPECT_TRUE(WaitForPointerAt(c.end)) << (GetCursorPos(&now), now.x) << ", " << now.y;
+    EXPECT_TRUE(IsWindowVisible(fenrik_.captureWindow()));
+}
+
+// The left monitor is 1024 x 768 at (-1024, 0), the primary one 800 x 600 at (0, 0): below the
+// primary one lies no monitor. Past an edge and one step back: a step counts from where the
+// pointer stopped.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TwoMonitorArrowKeyTest,
+    testing::Values(
+        PointerCase{"LeftEdgeAtTheNegativeOrigin", {-1021, 300}, {{VK_LEFT, 5}, {VK_RIGHT, 1}}, {-1023, 300}},
+        PointerCase{"TopEdgeOfTheLeftMonitor", {-500, 2}, {{VK_UP, 1, MOD_CONTROL}, {VK_DOWN, 1}}, {-500, 1}},
+        PointerCase{"BottomEdgeOfTheLeftMonitor", {-500, 760}, {{VK_DOWN, 1, MOD_CONTROL}, {VK_UP, 1}}, {-500, 766}},
+        PointerCase{"RightEdgeOfThePrimary", {795, 300}, {{VK_RIGHT, 1, MOD_CONTROL}, {VK_LEFT, 1}}, {798, 300}},
+        PointerCase{
+            "BottomEdgeOfThePrimaryAboveNoMonitor", {400, 595}, {{VK_DOWN, 2, MOD_CONTROL}, {VK_UP, 1}}, {400, 598}},
+        PointerCase{"AcrossFromTheLeftMonitorIntoThePrimary", {-5, 300}, {{VK_RIGHT, 1, MOD_CONTROL}}, {5, 300}},
+        PointerCase{
+            "BesideTheGapStaysOnTheLeftMonitor", {-3, 700}, {{VK_RIGHT, 1, MOD_CONTROL}, {VK_LEFT, 1}}, {-2, 700}}),
+    [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,6 +36,21 @@ void TapKey(WORD vk, UINT modifiers) {
     if (modifiers & MOD_CONTROL) KeyUp(VK_CONTROL);
 }
 
+void TapKeys(const KeyTaps& taps) {
+    if (!taps.held) {
+        for (int i = 0; i < taps.count; ++i) TapKey(taps.vk, taps.modifiers);
+        return;
+    }
+    std::string modifiers;
+    if (taps.modifiers & MOD_CONTROL) modifiers += " Control_L";
+    if (taps.modifiers & MOD_ALT) modifiers += " Alt_L";
+    if (taps.modifiers & MOD_SHIFT) modifiers += " Shift_L";
+    if (!modifiers.empty()) XDo("keydown" + modifiers + " sleep 0.05");
+    for (int i = 0; i < taps.count; ++i) KeyDown(taps.vk);
+    KeyUp(taps.vk);
+    if (!modifiers.empty()) XDo("keyup" + modifiers + " sleep 0.05");
+}
+
 void TypeText(const std::string& text) {
     for (char c : text) {
         const SHORT scan = VkKeyScanA(c);
@@ -156,6 +171,15 @@ bool XPress(int x, int y) { return XDo("mousemove " + XPoint(x, y) + " sleep 0.0
 bool XMoveTo(int x, int y) { return XDo("mousemove " + XPoint(x, y) + " sleep 0.05"); }
 
 bool XRelease() { return XDo("mouseup 1 sleep 0.05"); }
+
+bool WaitForPointerAt(POINT point, DWORD milliseconds) {
+    return WaitUntil(
+        [&] {
+            POINT now;
+            return GetCursorPos(&now) && now.x == point.x && now.y == point.y;
+        },
+        milliseconds);
+}
 
 bool XCursorHotSpot(POINT* hotSpot) {
     // A few lines of Python through ctypes: XFixesGetCursorImage reports the cursor the server

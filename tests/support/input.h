@@ -11,6 +11,17 @@
 void TapKey(WORD vk, UINT modifiers = 0);
 void KeyDown(WORD vk);
 void KeyUp(WORD vk);
+// A key tapped `count` times with Shift, Ctrl and Alt held as given (MOD_* flags); or, `held`,
+// pressed and repeated `count` times before its one release, as a key held down repeats. The
+// modifiers of a held key are held at the X level: Wine forgets keys that the X keyboard does not
+// hold at the next pointer event, and the repeats would come without them.
+struct KeyTaps {
+    WORD vk;
+    int count;
+    UINT modifiers = 0;
+    bool held = false;
+};
+void TapKeys(const KeyTaps& taps);
 // Types plain text (letters, digits and a few signs) key by key.
 void TypeText(const std::string& text);
 // Types one character that the keyboard layout may lack (an umlaut on a US layout) as a Unicode key.
@@ -36,6 +47,9 @@ bool XClick(int x, int y, int button = 1);
 bool XPress(int x, int y);
 bool XMoveTo(int x, int y);
 bool XRelease();
+
+// Waits until the pointer is at `point`, as any program reads its position.
+bool WaitForPointerAt(POINT point, DWORD milliseconds = 3000);
 
 // The hot spot of the cursor that the X server shows now, as another program sees it (XFixes).
 bool XCursorHotSpot(POINT* hotSpot);
