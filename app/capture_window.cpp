@@ -231,12 +231,18 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
 }
 
 bool CaptureWnd::PublishSelection() {
+    publishing = true;
+    const CopyOutcome outcome = selection->CopyToClipboard(captureWindow);
+    publishing = false;
+    // A snip without pixels leaves the clipboard as it was, and with it the snippet Save As saves.
+    if (outcome == CopyOutcome::NoSnippet) {
+        DeleteSelection();
+        return true;
+    }
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    publishing = true;
-    const bool copied = published->CopyToClipboard(captureWindow) != CopyOutcome::NotPublished;
-    publishing = false;
+    const bool copied = outcome != CopyOutcome::NotPublished;
     // Save As must find this snippet after later grabs; without a picture of its own it would not.
     if (!published->KeepPicture()) ReplacePublished(nullptr);
     return copied;

@@ -179,14 +179,15 @@ protected:
 
 TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
     // s: a snip of 21 x 11 pixels (29 wide with the frame); t: one of 41 x 11 (49 wide);
-    // e: a drag cancelled with Escape; a: a capture cancelled while armed.
+    // e: a drag cancelled with Escape; a: a capture cancelled while armed; z: a snip without
+    // pixels (a freehand click without a pen).
     const struct {
         const char* steps;
         bool enabled;
         int savedWidth;
     } cases[] = {
-        {"", false, 0},   {"s", true, 29},  {"e", false, 0},   {"se", true, 29},  {"a", false, 0},
-        {"sa", true, 29}, {"st", true, 49}, {"sea", true, 29}, {"set", true, 49},
+        {"", false, 0},   {"s", true, 29},   {"e", false, 0},   {"se", true, 29}, {"a", false, 0},  {"sa", true, 29},
+        {"st", true, 49}, {"sea", true, 29}, {"set", true, 49}, {"z", false, 0},  {"sz", true, 29}, {"tzs", true, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -204,6 +205,15 @@ TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
             case 'a':
                 app_.StartCapture();
                 SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            case 'z':
+                Settings.PenWidth = 0;
+                Settings.SelectMode = 1;  // a plain drag selects freehand
+                app_.StartCapture();
+                app_.OnButtonDown(10, 10);
+                app_.OnButtonUp(10, 10);
+                Settings.PenWidth = 4;
+                Settings.SelectMode = 2;
                 break;
             }
             EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
