@@ -66,6 +66,10 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR: app->UpdateCursor(); return 0;
     case WM_KEYDOWN: app->OnKeyDown(static_cast<UINT>(wParam)); return 0;
     case WM_KEYUP: app->OnKeyUp(static_cast<UINT>(wParam)); return 0;
+    case WM_SYSKEYUP:
+        // F10 and the Alt combinations are released as system keys, which keep their default processing.
+        app->OnKeyUp(static_cast<UINT>(wParam));
+        break;
     case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
     case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_MOUSEMOVE: app->OnMouseMove(x, y); return 0;

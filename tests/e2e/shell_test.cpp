@@ -1,6 +1,8 @@
 // The real fenrik.exe: single instance, tray, hot key, capture window, menu and exit.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -217,6 +219,67 @@ TEST(ShellDragTest, AReleaseOverAWindowAboveTheFrozenScreenEndsTheDrag) {
     DestroyWindow(above);
     DeleteSettingsKey();
 }
+
+struct HotKeyCase {
+    const char* name;
+    uint32_t hotKey;  // the setting
+    WORD key;
+    UINT modifiers;
+};
+
+void PrintTo(const HotKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HotKeyAgainTest : public testing::TestWithParam<HotKeyCase> {
+protected:
+    void TearDown() override {
+        XDo("mouseup 1 sleep 0.05");
+        DeleteSettingsKey();
+    }
+    void Press(const HotKeyCase& c) {
+        if (c.modifiers & MOD_ALT) KeyDown(VK_MENU);
+        if (c.modifiers & MOD_CONTROL) KeyDown(VK_CONTROL);
+        KeyDown(c.key);
+    }
+    void Release(const HotKeyCase& c) {
+        KeyUp(c.key);
+        if (c.modifiers & MOD_CONTROL) KeyUp(VK_CONTROL);
+        if (c.modifiers & MOD_ALT) KeyUp(VK_MENU);
+    }
+};
+
+// F10 and, on Windows, the Alt combinations are released as system keys (Wine sends the key-up of an
+// Alt combination as a plain one): their release, too, lets the next press start afresh.
+TEST_P(HotKeyAgainTest, PressedAgainDuringADragItStartsAfresh) {
+    const HotKeyCase& c = GetParam();
+    DeleteSettingsKey();
+    WriteDwordValue("HotKey", c.hotKey);
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    PutClipboardText("before");
+    // Let go only once the frozen screen is shown: the release reaches it.
+    Press(c);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    PumpMessages(200);
+    Release(c);
+    ASSERT_TRUE(XPress(100, 100));
+    ASSERT_TRUE(XMoveTo(200, 180));
+    TapKey(c.key, c.modifiers);
+    PumpMessages(300);
+    // Started afresh, the frozen screen waits for a new drag: the release of the dropped one publishes nothing.
+    ASSERT_TRUE(XRelease());
+    PumpMessages(500);
+    EXPECT_TRUE(CoversScreen(window));
+    EXPECT_EQ(ClipboardText(), "before");
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, HotKeyAgainTest,
+                         testing::Values(HotKeyCase{"F10", 0x0079, VK_F10, 0},
+                                         HotKeyCase{"AltF11", 0x047A, VK_F11, MOD_ALT},
+                                         HotKeyCase{"CtrlF9", 0x0278, VK_F9, MOD_CONTROL}),
+                         [](const testing::TestParamInfo<HotKeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
     DeleteSettingsKey();
