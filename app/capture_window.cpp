@@ -85,7 +85,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(app->ownerWindow ? app->ownerWindow : window);
         return -1;
     case WM_TRAY_NOTIFY:
-        if (lParam == WM_LBUTTONDOWN) app->StartCapture();
+        if (lParam == WM_LBUTTONDOWN) app->StartCaptureFromTray();
         if (lParam == WM_RBUTTONDOWN) app->ShowTrayMenu();
         return 0;
     case WM_DISPLAYCHANGE:
@@ -174,6 +174,7 @@ void CaptureWnd::OnDestroy() {
 }
 
 void CaptureWnd::StartCapture() {
+    trayPressed = false;
     // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
     if (publishing) return;
     if (state != Idle) {
@@ -191,6 +192,15 @@ void CaptureWnd::StartCapture() {
     SetWindowPos(captureWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(captureWindow, SW_SHOW);
     state = Armed;
+}
+
+void CaptureWnd::StartCaptureFromTray() {
+    StartCapture();
+    if (state != Armed) return;
+    // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.
+    trayPressed = true;
+    trayPressTime = GetTickCount();
+    GetCursorPos(&trayPressAt);
 }
 
 void CaptureWnd::OnHotKey() {

@@ -37,6 +37,10 @@ struct CaptureWnd {
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
+    // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
+    bool trayPressed = false;
+    DWORD trayPressTime = 0;
+    POINT trayPressAt = {};  // on the screen
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -52,6 +56,7 @@ struct CaptureWnd {
 
     // The capture cycle.
     void StartCapture();
+    void StartCaptureFromTray();
     void OnHotKey();
     void CancelCapture();
     void StartAfresh();
@@ -69,6 +74,7 @@ struct CaptureWnd {
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
+    bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void OnButtonUp(int32_t x, int32_t y);
     void OnKeyDown(UINT key);
@@ -93,3 +99,6 @@ struct CaptureWnd {
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterCaptureClass(HINSTANCE instance);
 SelectionKind CurrentSelectionKind();
+// The system's double-click rule: a press less than `doubleClickTime` milliseconds after the first
+// (or stamped before it) and less than half of `doubleClickArea` away from it on each axis.
+bool IsSecondClick(DWORD firstTime, POINT firstAt, DWORD time, POINT at, UINT doubleClickTime, SIZE doubleClickArea);

@@ -94,6 +94,75 @@ INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,
                                           testing::Values(CaptureEnd::Escape, CaptureEnd::CancelMode)),
                          WaysName);
 
+// A double-click on the tray icon: its first press starts the capture, and the frozen screen then
+// covers the icon. The second press, at the same point within the double-click time, is no snip.
+struct TrayDoubleClickCase {
+    const char* name;
+    POINT offset;  // of the second press from the first
+    bool late;     // after the double-click time
+    bool snips;
+};
+
+void PrintTo(const TrayDoubleClickCase& c, std::ostream* os) { *os << c.name; }
+
+// The system's double-click time, lengthened for the tool (started after it) so that the test's
+// second press comes within it on a busy machine too.
+class TrayDoubleClickTest : public ShellTest, public testing::WithParamInterface<TrayDoubleClickCase> {
+protected:
+    void SetUp() override {
+        SystemParametersInfoA(SPI_SETDOUBLECLICKTIME, kDoubleClickTime, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+        ShellTest::SetUp();
+    }
+    void TearDown() override {
+        SystemParametersInfoA(SPI_SETDOUBLECLICKTIME, previous_, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    }
+    static constexpr UINT kDoubleClickTime = 3000;
+    const UINT previous_ = GetDoubleClickTime();
+};
+
+TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
+    const TrayDoubleClickCase& c = GetParam();
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    RECT bar;
+    GetWindowRect(taskbar, &bar);
+    const POINT icon = {bar.right - 10, (bar.top + bar.bottom) / 2};
+    ASSERT_TRUE(XMoveTo(icon.x, icon.y));
+    PutClipboardText("before");
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    if (c.late) PumpMessages(kDoubleClickTime + 200);
+    ASSERT_TRUE(XDo("mousemove " + std::to_string(icon.x + c.offset.x) + " " + std::to_string(icon.y + c.offset.y) +
+                    " click 1 sleep 0.05"));
+    if (c.snips) {
+        // A click without a move: the freehand pen's dot.
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+        Pixels dib;
+        ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+        EXPECT_EQ(dib.width, 5);
+        EXPECT_EQ(dib.height, 4);
+        return;
+    }
+    PumpMessages(500);
+    EXPECT_EQ(ClipboardText(), "before");
+    ASSERT_TRUE(CoversScreen(window_));
+    // Still armed: a drag snips.
+    ASSERT_TRUE(XDrag(100, 100, 149, 129, 4, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(dib.width, 50 + 8);
+    EXPECT_EQ(dib.height, 30 + 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPresses, TrayDoubleClickTest,
+                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false},
+                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, true},
+                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, true}),
+                         [](const testing::TestParamInfo<TrayDoubleClickCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ShellTest, TrayLeftButtonReleaseStartsNoCapture) {
     PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
     Sleep(300);
