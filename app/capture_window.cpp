@@ -320,7 +320,7 @@ void CaptureWnd::ShowSettingsDialog() {
     }
     SettingsDialog dialog([this](uint32_t hotKey) { return UseHotKey(hotKey); });
     settingsDialog = &dialog;
-    dialog.ShowModal(AppInstance, captureWindow);
+    dialog.ShowModal(AppInstance, ownerWindow);
     settingsDialog = nullptr;
     RegisterCaptureHotKey();
 }
@@ -330,7 +330,7 @@ void CaptureWnd::ShowAboutBox() {
         BringForward(aboutBox);
         return;
     }
-    DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), captureWindow, AboutDialogProc,
+    DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), ownerWindow, AboutDialogProc,
                     reinterpret_cast<LPARAM>(&aboutBox));
     aboutBox = nullptr;
 }

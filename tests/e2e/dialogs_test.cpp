@@ -11,6 +11,7 @@
 
 #include "app/capture_window.h"
 #include "res/resource.h"
+#include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
@@ -82,7 +83,8 @@ TEST_F(DialogsTest, NewWidthAndHotKeyAreStoredAndTheNewHotKeyCaptures) {
     Start();
     HWND dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(GetWindow(dialog, GW_OWNER), window_);
+    // Owned by the hidden owner window: the capture window stays enabled while the dialog is open.
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), GetWindow(window_, GW_OWNER));
     HWND width = GetDlgItem(dialog, IDC_PEN_WIDTH);
     ASSERT_TRUE(WaitUntil([&] { return TextOf(width) == "4"; }));
 
@@ -253,7 +255,7 @@ TEST_P(AboutBoxTest, Closes) {
     TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
     HWND about = WaitForDialog(kAboutCaption);
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(GetWindow(about, GW_OWNER), window_);
+    EXPECT_EQ(GetWindow(about, GW_OWNER), GetWindow(window_, GW_OWNER));
     if (GetParam().key) {
         TapKey(GetParam().key, GetParam().modifiers);
     } else {
@@ -273,6 +275,61 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxTest,
                                          AboutCloseCase{"CloseByAltF4", VK_F4, MOD_ALT},
                                          AboutCloseCase{"ClickOnOk", 0, 0}),
                          [](const testing::TestParamInfo<AboutCloseCase>& info) { return info.param.label; });
+
+// A capture while a dialog of the tool is open works as at any other time: the dialog is frozen into
+// the picture, the drag snips, and afterwards the dialog is as it was: enabled, in front, not topmost.
+class SnipOverDialogTest : public DialogsTest, public testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        XDo("keyup Shift_L mouseup 1 sleep 0.05");
+        DialogsTest::TearDown();
+    }
+};
+
+TEST_P(SnipOverDialogTest, TheSnipIsExactAndTheDialogStaysUsable) {
+    const bool about = GetParam();
+    Start();
+    HWND dialog = nullptr;
+    if (about) {
+        ASSERT_TRUE(OpenTrayMenu());
+        TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
+        dialog = WaitForDialog(kAboutCaption);
+    } else {
+        dialog = OpenSettings();
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+    PumpMessages(500);
+    // From the screen beside the dialog's top-left corner into the dialog, its caption included.
+    RECT bounds;
+    GetWindowRect(dialog, &bounds);
+    const RECT area = {bounds.left - 30, bounds.top - 20, bounds.left + 90, bounds.top + 60};
+    const Pixels before = ScreenPixels(area);
+    ASSERT_EQ(before.width, 120);
+
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    PumpMessages(300);
+    ASSERT_TRUE(XDrag(area.left, area.top, area.right - 1, area.bottom - 1, 6, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); })) << "the drag snipped";
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, Framed(before, 4, RGB(255, 0, 0)), 0), 0);
+
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; })) << "the dialog is in front again";
+    EXPECT_FALSE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // It takes a click: its own button closes it.
+    RECT button;
+    GetWindowRect(GetDlgItem(dialog, about ? IDOK : IDCANCEL), &button);
+    ASSERT_TRUE(XClick((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_TRUE(WaitUntilClosed(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SnipOverDialogTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AboutBox" : "SettingsDialog");
+                         });
 
 // The dialogs at the resolution of a plain desk and of one scaled to 150 %, set for the tool before
 // it starts.
