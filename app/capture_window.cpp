@@ -187,6 +187,8 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    HWND front = GetForegroundWindow();
+    dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
     SetForegroundWindow(ownerWindow);
     // Above every always-on-top window, so that nothing covers the frozen screen or takes its clicks.
     SetWindowPos(captureWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -219,7 +221,17 @@ void CaptureWnd::StartAfresh() {
 
 void CaptureWnd::CancelCapture() {
     DropDrag(Idle);
+    HideCaptureWindow();
+}
+
+void CaptureWnd::HideCaptureWindow() {
+    // Hidden while in front, the window leaves the front to a window the system picks; a dialog of the
+    // tool that was in front before the capture is to be in front again.
+    const bool inFront = GetForegroundWindow() == captureWindow;
     ShowWindow(captureWindow, SW_HIDE);
+    if (inFront && dialogInFront && IsWindowVisible(dialogInFront) && IsWindowEnabled(dialogInFront))
+        SetForegroundWindow(dialogInFront);
+    dialogInFront = nullptr;
 }
 
 void CaptureWnd::DropDrag(CaptureState next) {
@@ -240,7 +252,7 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
         selection->End(captureWindow, x, y);
         copied = PublishSelection();
     }
-    ShowWindow(captureWindow, SW_HIDE);
+    HideCaptureWindow();
     if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
 }
 

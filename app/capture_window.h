@@ -37,6 +37,7 @@ struct CaptureWnd {
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
+    HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
     DWORD trayPressTime = 0;
@@ -59,6 +60,7 @@ struct CaptureWnd {
     void StartCaptureFromTray();
     void OnHotKey();
     void CancelCapture();
+    void HideCaptureWindow();
     void StartAfresh();
     void DropDrag(CaptureState next);
     // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.

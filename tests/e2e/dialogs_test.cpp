@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <algorithm>
 #include <colordlg.h>
 #include <commctrl.h>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -278,32 +280,56 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxTest,
 
 // A capture while a dialog of the tool is open works as at any other time: the dialog is frozen into
 // the picture, the drag snips, and afterwards the dialog is as it was: enabled, in front, not topmost.
-class SnipOverDialogTest : public DialogsTest, public testing::WithParamInterface<bool> {
+enum class OpenDialog { Settings, About, ColourChooser, WidthMessage, SaveAs };
+
+class SnipOverDialogTest : public DialogsTest, public testing::WithParamInterface<OpenDialog> {
 protected:
     void TearDown() override {
         XDo("keyup Shift_L mouseup 1 sleep 0.05");
         DialogsTest::TearDown();
     }
+    // Opens the dialog as a user would; null when it did not open.
+    HWND Open(OpenDialog open) {
+        switch (open) {
+        case OpenDialog::Settings: return OpenSettings();
+        case OpenDialog::About:
+            if (!OpenTrayMenu()) return nullptr;
+            TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
+            return WaitForDialog(kAboutCaption);
+        case OpenDialog::ColourChooser: {
+            HWND settings = OpenSettings();
+            if (!settings) return nullptr;
+            TapKey(VK_TAB);  // the colour button
+            TapKey(VK_SPACE);
+            return WaitForDialog(nullptr, settings);
+        }
+        case OpenDialog::WidthMessage: {
+            HWND settings = OpenSettings();
+            if (!settings) return nullptr;
+            RetypeFocusedEdit("12abc");
+            TapKey(VK_RETURN);
+            return WaitForDialog(nullptr, settings);
+        }
+        case OpenDialog::SaveAs:
+            if (!SnipRectangle(fenrik_, 100, 100, 199, 149, 4)) return nullptr;
+            return OpenSaveAsDialog(fenrik_);
+        }
+        return nullptr;
+    }
 };
 
 TEST_P(SnipOverDialogTest, TheSnipIsExactAndTheDialogStaysUsable) {
-    const bool about = GetParam();
     Start();
-    HWND dialog = nullptr;
-    if (about) {
-        ASSERT_TRUE(OpenTrayMenu());
-        TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
-        dialog = WaitForDialog(kAboutCaption);
-    } else {
-        dialog = OpenSettings();
-    }
+    HWND dialog = Open(GetParam());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
     PumpMessages(500);
-    // From the screen beside the dialog's top-left corner into the dialog, its caption included.
+    // From the screen beside the dialog's top-left corner (where the screen goes so far) into the
+    // dialog, its caption included.
     RECT bounds;
     GetWindowRect(dialog, &bounds);
-    const RECT area = {bounds.left - 30, bounds.top - 20, bounds.left + 90, bounds.top + 60};
+    const POINT from = {std::max(bounds.left - 30, 0L), std::max(bounds.top - 20, 0L)};
+    const RECT area = {from.x, from.y, from.x + 120, from.y + 80};
     const Pixels before = ScreenPixels(area);
     ASSERT_EQ(before.width, 120);
 
@@ -320,16 +346,24 @@ TEST_P(SnipOverDialogTest, TheSnipIsExactAndTheDialogStaysUsable) {
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; })) << "the dialog is in front again";
     EXPECT_FALSE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
     // It takes a click: its own button closes it.
-    RECT button;
-    GetWindowRect(GetDlgItem(dialog, about ? IDOK : IDCANCEL), &button);
-    ASSERT_TRUE(XClick((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    HWND button = GetDlgItem(dialog, IDCANCEL);
+    if (!button) button = GetDlgItem(dialog, IDOK);
+    RECT place;
+    GetWindowRect(button, &place);
+    ASSERT_TRUE(XClick((place.left + place.right) / 2, (place.top + place.bottom) / 2));
     EXPECT_TRUE(WaitUntilClosed(dialog));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, SnipOverDialogTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "AboutBox" : "SettingsDialog");
-                         });
+const char* const kDialogNames[] = {"SettingsDialog", "AboutBox", "ColourChooser", "WidthMessage", "SaveAsDialog"};
+void PrintTo(OpenDialog open, std::ostream* os) { *os << kDialogNames[static_cast<int>(open)]; }
+std::string DialogName(const testing::TestParamInfo<OpenDialog>& info) {
+    return kDialogNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SnipOverDialogTest,
+                         testing::Values(OpenDialog::Settings, OpenDialog::About, OpenDialog::ColourChooser,
+                                         OpenDialog::WidthMessage, OpenDialog::SaveAs),
+                         DialogName);
 
 // The dialogs at the resolution of a plain desk and of one scaled to 150 %, set for the tool before
 // it starts.
