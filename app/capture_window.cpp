@@ -28,6 +28,22 @@ void Discard(SelectionBase*& selection) {
     selection = nullptr;
 }
 
+// A menu open in front when a capture starts is in the frozen picture; closed now, it cannot keep
+// the mouse from the frozen screen. Windows closes another program's menu when that program loses
+// the front; Wine leaves it open with the mouse, so the first drag would only close it.
+void CloseMenuInFront() {
+    GUITHREADINFO front = {};
+    front.cbSize = sizeof front;
+    if (!GetGUIThreadInfo(0, &front) || !(front.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) || !front.hwndMenuOwner)
+        return;
+    if (GetWindowThreadProcessId(front.hwndMenuOwner, nullptr) == GetCurrentThreadId()) {
+        EndMenu();
+        return;
+    }
+    // The default window procedure ends the menu on WM_CANCELMODE. A program that hangs costs a bounded wait.
+    SendMessageTimeoutW(front.hwndMenuOwner, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+}
+
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
 void BringForward(HWND dialog) { SetForegroundWindow(GetLastActivePopup(dialog)); }
 
@@ -187,6 +203,7 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    CloseMenuInFront();
     HWND front = GetForegroundWindow();
     dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
     SetForegroundWindow(ownerWindow);
