@@ -242,8 +242,9 @@ void CaptureWnd::CancelCapture() {
 }
 
 void CaptureWnd::HideCaptureWindow() {
-    // Hidden while in front, the window leaves the front to a window the system picks; a dialog of the
-    // tool that was in front before the capture is to be in front again.
+    // Hidden while in front, the window leaves the front to a window the system picks (under Wine even
+    // a tip window of the shell); a dialog of the tool that was in front before the capture is to be in
+    // front again.
     const bool inFront = GetForegroundWindow() == captureWindow;
     ShowWindow(captureWindow, SW_HIDE);
     if (inFront && dialogInFront && IsWindowVisible(dialogInFront) && IsWindowEnabled(dialogInFront))
