@@ -1,6 +1,7 @@
 // The capture cycle's input: the mouse drag, the keys of the frozen screen and the cursor they show.
 #include "app/capture_window.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "capture/freehand_selection.h"
@@ -55,7 +56,26 @@ void CaptureWnd::LetGoOfMouse() {
     ReleaseCapture();
 }
 
-void CaptureWnd::OnButtonDown(int32_t x, int32_t y) { PressAt(x, y); }
+bool IsSecondClick(DWORD firstTime, POINT firstAt, DWORD time, POINT at, UINT doubleClickTime, SIZE doubleClickArea) {
+    // Signed: a press stamped a little before the first one's handling is still close to it in time.
+    const LONG elapsed = static_cast<LONG>(time - firstTime);
+    return elapsed < static_cast<LONG>(doubleClickTime) && std::labs(at.x - firstAt.x) < doubleClickArea.cx / 2 &&
+           std::labs(at.y - firstAt.y) < doubleClickArea.cy / 2;
+}
+
+bool CaptureWnd::IsSecondPressOfTrayClick(int32_t x, int32_t y) {
+    if (!trayPressed) return false;
+    POINT at = {x, y};
+    ClientToScreen(captureWindow, &at);
+    return IsSecondClick(trayPressTime, trayPressAt, static_cast<DWORD>(GetMessageTime()), at, GetDoubleClickTime(),
+                         SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)});
+}
+
+void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
+    // The second press of a double-click on the tray icon would snip a dot: the capture stays armed.
+    if (IsSecondPressOfTrayClick(x, y)) return;
+    PressAt(x, y);
+}
 
 void CaptureWnd::PressAt(int32_t x, int32_t y) {
     if (state != Armed) return;

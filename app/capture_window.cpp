@@ -28,6 +28,22 @@ void Discard(SelectionBase*& selection) {
     selection = nullptr;
 }
 
+// A menu open in front when a capture starts is in the frozen picture; closed now, it cannot keep
+// the mouse from the frozen screen. Windows closes another program's menu when that program loses
+// the front; Wine leaves it open with the mouse, so the first drag would only close it.
+void CloseMenuInFront() {
+    GUITHREADINFO front = {};
+    front.cbSize = sizeof front;
+    if (!GetGUIThreadInfo(0, &front) || !(front.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) || !front.hwndMenuOwner)
+        return;
+    if (GetWindowThreadProcessId(front.hwndMenuOwner, nullptr) == GetCurrentThreadId()) {
+        EndMenu();
+        return;
+    }
+    // The default window procedure ends the menu on WM_CANCELMODE. A program that hangs costs a bounded wait.
+    SendMessageTimeoutW(front.hwndMenuOwner, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+}
+
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
 void BringForward(HWND dialog) { SetForegroundWindow(GetLastActivePopup(dialog)); }
 
@@ -66,6 +82,10 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR: app->UpdateCursor(); return 0;
     case WM_KEYDOWN: app->OnKeyDown(static_cast<UINT>(wParam), (HIWORD(lParam) & KF_REPEAT) != 0); return 0;
     case WM_KEYUP: app->OnKeyUp(static_cast<UINT>(wParam)); return 0;
+    case WM_SYSKEYUP:
+        // F10 and the Alt combinations are released as system keys, which keep their default processing.
+        app->OnKeyUp(static_cast<UINT>(wParam));
+        break;
     case WM_COMMAND: app->OnCommand(LOWORD(wParam)); return 0;
     case WM_INITMENUPOPUP: app->OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_MOUSEMOVE: app->OnMouseMove(x, y); return 0;
@@ -81,7 +101,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(app->ownerWindow ? app->ownerWindow : window);
         return -1;
     case WM_TRAY_NOTIFY:
-        if (lParam == WM_LBUTTONDOWN) app->StartCapture();
+        if (lParam == WM_LBUTTONDOWN) app->StartCaptureFromTray();
         if (lParam == WM_RBUTTONDOWN) app->ShowTrayMenu();
         return 0;
     case WM_DISPLAYCHANGE:
@@ -170,6 +190,7 @@ void CaptureWnd::OnDestroy() {
 }
 
 void CaptureWnd::StartCapture() {
+    trayPressed = false;
     // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
     if (publishing) return;
     // The mouse may have moved the pointer since the keys last did, and a key-up may have gone to
@@ -186,11 +207,23 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    CloseMenuInFront();
+    HWND front = GetForegroundWindow();
+    dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
     SetForegroundWindow(ownerWindow);
     // Above every always-on-top window, so that nothing covers the frozen screen or takes its clicks.
     SetWindowPos(captureWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(captureWindow, SW_SHOW);
     state = Armed;
+}
+
+void CaptureWnd::StartCaptureFromTray() {
+    StartCapture();
+    if (state != Armed) return;
+    // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.
+    trayPressed = true;
+    trayPressTime = GetTickCount();
+    GetCursorPos(&trayPressAt);
 }
 
 void CaptureWnd::OnHotKey() {
@@ -209,7 +242,18 @@ void CaptureWnd::StartAfresh() {
 
 void CaptureWnd::CancelCapture() {
     DropDrag(Idle);
+    HideCaptureWindow();
+}
+
+void CaptureWnd::HideCaptureWindow() {
+    // Hidden while in front, the window leaves the front to a window the system picks (under Wine even
+    // a tip window of the shell); a dialog of the tool that was in front before the capture is to be in
+    // front again.
+    const bool inFront = GetForegroundWindow() == captureWindow;
     ShowWindow(captureWindow, SW_HIDE);
+    if (inFront && dialogInFront && IsWindowVisible(dialogInFront) && IsWindowEnabled(dialogInFront))
+        SetForegroundWindow(dialogInFront);
+    dialogInFront = nullptr;
 }
 
 void CaptureWnd::DropDrag(CaptureState next) {
@@ -230,17 +274,23 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
         selection->End(captureWindow, x, y);
         copied = PublishSelection();
     }
-    ShowWindow(captureWindow, SW_HIDE);
+    HideCaptureWindow();
     if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
 }
 
 bool CaptureWnd::PublishSelection() {
+    publishing = true;
+    const CopyOutcome outcome = selection->CopyToClipboard(captureWindow);
+    publishing = false;
+    // A snip without pixels leaves the clipboard as it was, and with it the snippet Save As saves.
+    if (outcome == CopyOutcome::NoSnippet) {
+        DeleteSelection();
+        return true;
+    }
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    publishing = true;
-    const bool copied = published->CopyToClipboard(captureWindow) != CopyOutcome::NotPublished;
-    publishing = false;
+    const bool copied = outcome != CopyOutcome::NotPublished;
     // Save As must find this snippet after later grabs; without a picture of its own it would not.
     if (!published->KeepPicture()) ReplacePublished(nullptr);
     return copied;
@@ -304,7 +354,7 @@ void CaptureWnd::ShowSettingsDialog() {
     }
     SettingsDialog dialog([this](uint32_t hotKey) { return UseHotKey(hotKey); });
     settingsDialog = &dialog;
-    dialog.ShowModal(AppInstance, captureWindow);
+    dialog.ShowModal(AppInstance, ownerWindow);
     settingsDialog = nullptr;
     RegisterCaptureHotKey();
 }
@@ -315,7 +365,7 @@ void CaptureWnd::ShowAboutBox() {
         return;
     }
     // The W function, so that the template's texts reach the controls whole (see ShowModal).
-    DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(IDD_ABOUT), captureWindow, AboutDialogProc,
+    DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(IDD_ABOUT), ownerWindow, AboutDialogProc,
                     reinterpret_cast<LPARAM>(&aboutBox));
     aboutBox = nullptr;
 }

@@ -40,6 +40,11 @@ struct CaptureWnd {
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
+    HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
+    // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
+    bool trayPressed = false;
+    DWORD trayPressTime = 0;
+    POINT trayPressAt = {};  // on the screen
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -55,8 +60,10 @@ struct CaptureWnd {
 
     // The capture cycle.
     void StartCapture();
+    void StartCaptureFromTray();
     void OnHotKey();
     void CancelCapture();
+    void HideCaptureWindow();
     void StartAfresh();
     void DropDrag(CaptureState next);
     // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.
@@ -73,6 +80,7 @@ struct CaptureWnd {
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
     void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
+    bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void MoveSelectionTo(int32_t x, int32_t y);
     void OnButtonUp(int32_t x, int32_t y);
@@ -102,3 +110,6 @@ struct CaptureWnd {
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterCaptureClass(HINSTANCE instance);
 SelectionKind CurrentSelectionKind();
+// The system's double-click rule: a press less than `doubleClickTime` milliseconds after the first
+// (or stamped before it) and less than half of `doubleClickArea` away from it on each axis.
+bool IsSecondClick(DWORD firstTime, POINT firstAt, DWORD time, POINT at, UINT doubleClickTime, SIZE doubleClickArea);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -118,27 +119,51 @@ void FreehandSelection::Begin(HWND, int32_t x, int32_t y) {
     delete path;
     path = nullptr;
     pointCount = 0;
-    points[0] = POINT{x, y};
-    pointCount = 1;
+    tracing = StorePoint(x, y);
     path = GdipNew<Gdiplus::GraphicsPath>(Gdiplus::FillModeAlternate);
     // A click without a move still leaves a segment, so that the snippet shows the pen's dot.
     if (path) path->AddLine(x, y, x + 1, y);
 }
 
-void FreehandSelection::Move(HWND window, int32_t x, int32_t y) {
-    // The last entry stays free for End.
-    if (pointCount >= kMaxPoints - 1) return;
-    if (!pen || !path) return;
-    const POINT previous = points[pointCount - 1];
-    path->AddLine(static_cast<INT>(previous.x), static_cast<INT>(previous.y), x, y);
-    points[pointCount] = POINT{x, y};
-    Gdiplus::Graphics graphics(window);
-    graphics.DrawLine(pen, static_cast<INT>(previous.x), static_cast<INT>(previous.y), x, y);
-    ++pointCount;
+bool FreehandSelection::StorePoint(int32_t x, int32_t y) {
+    if (pointCount == pointCapacity) {
+        // No fixed bound: the outline lasts as long as the drag, and as far as the memory goes.
+        if (pointCapacity > INT32_MAX / 2) return false;
+        const int32_t capacity = pointCapacity ? 2 * pointCapacity : 1024;
+        POINT* grown = new (std::nothrow) POINT[capacity];
+        if (!grown) return false;
+        std::copy_n(points, pointCount, grown);
+        delete[] points;
+        points = grown;
+        pointCapacity = capacity;
+    }
+    points[pointCount++] = POINT{x, y};
+    return true;
 }
 
-void FreehandSelection::End(HWND, int32_t x, int32_t y) {
-    if (pointCount < kMaxPoints) points[pointCount++] = POINT{x, y};
+void FreehandSelection::AddSegment(HWND window, int32_t x, int32_t y) {
+    const POINT previous = points[pointCount - 1];
+    // Without the memory for the point the outline ends where it is, and the snip is what was traced.
+    if (!StorePoint(x, y)) {
+        tracing = false;
+        return;
+    }
+    path->AddLine(static_cast<INT>(previous.x), static_cast<INT>(previous.y), x, y);
+    Gdiplus::Graphics graphics(window);
+    graphics.DrawLine(pen, static_cast<INT>(previous.x), static_cast<INT>(previous.y), x, y);
+}
+
+void FreehandSelection::Move(HWND window, int32_t x, int32_t y) {
+    if (tracing && pen && path) AddSegment(window, x, y);
+}
+
+void FreehandSelection::End(HWND window, int32_t x, int32_t y) {
+    // The release point joins the outline as a move to it would: the window shows what is cut out.
+    if (tracing && pen && path) {
+        const POINT last = points[pointCount - 1];
+        if (last.x != x || last.y != y) AddSegment(window, x, y);
+    }
+    tracing = false;
 }
 
 void FreehandSelection::Paint(HDC dc) {

@@ -1,6 +1,7 @@
 // Rectangle selection: the tinted copy, the live repaint of the changed pixels, the framed snippet.
 #include "capture/rect_selection.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -141,8 +142,13 @@ void RectSelection::DrawAreasFrom(HDC dc, const Gdiplus::Rect* areas, int count,
 }
 
 void RectSelection::End(HWND, int32_t x, int32_t y) {
-    cornerX = x + 1;
-    cornerY = y + 1;
+    // The corners in order first, then the one pixel on the right and bottom: the press and the
+    // release pixel are both inside, whichever way the drag went.
+    const int32_t left = std::min(anchorX, x), top = std::min(anchorY, y);
+    cornerX = std::max(anchorX, x) + 1;
+    cornerY = std::max(anchorY, y) + 1;
+    anchorX = left;
+    anchorY = top;
     FreeTintedCopy();
 }
 

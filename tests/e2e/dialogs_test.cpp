@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <algorithm>
 #include <colordlg.h>
 #include <commctrl.h>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/capture_window.h"
 #include "res/resource.h"
+#include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
@@ -82,7 +85,8 @@ TEST_F(DialogsTest, NewWidthAndHotKeyAreStoredAndTheNewHotKeyCaptures) {
     Start();
     HWND dialog = OpenSettings();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(GetWindow(dialog, GW_OWNER), window_);
+    // Owned by the hidden owner window: the capture window stays enabled while the dialog is open.
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), GetWindow(window_, GW_OWNER));
     HWND width = GetDlgItem(dialog, IDC_PEN_WIDTH);
     ASSERT_TRUE(WaitUntil([&] { return TextOf(width) == "4"; }));
 
@@ -253,7 +257,7 @@ TEST_P(AboutBoxTest, Closes) {
     TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
     HWND about = WaitForDialog(kAboutCaption);
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(GetWindow(about, GW_OWNER), window_);
+    EXPECT_EQ(GetWindow(about, GW_OWNER), GetWindow(window_, GW_OWNER));
     if (GetParam().key) {
         TapKey(GetParam().key, GetParam().modifiers);
     } else {
@@ -273,6 +277,93 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutBoxTest,
                                          AboutCloseCase{"CloseByAltF4", VK_F4, MOD_ALT},
                                          AboutCloseCase{"ClickOnOk", 0, 0}),
                          [](const testing::TestParamInfo<AboutCloseCase>& info) { return info.param.label; });
+
+// A capture while a dialog of the tool is open works as at any other time: the dialog is frozen into
+// the picture, the drag snips, and afterwards the dialog is as it was: enabled, in front, not topmost.
+enum class OpenDialog { Settings, About, ColourChooser, WidthMessage, SaveAs };
+
+class SnipOverDialogTest : public DialogsTest, public testing::WithParamInterface<OpenDialog> {
+protected:
+    void TearDown() override {
+        XDo("keyup Shift_L mouseup 1 sleep 0.05");
+        DialogsTest::TearDown();
+    }
+    // Opens the dialog as a user would; null when it did not open.
+    HWND Open(OpenDialog open) {
+        switch (open) {
+        case OpenDialog::Settings: return OpenSettings();
+        case OpenDialog::About:
+            if (!OpenTrayMenu()) return nullptr;
+            TapUnicodeChar(L'\x00DC');  // "&Über Fenrik..."
+            return WaitForDialog(kAboutCaption);
+        case OpenDialog::ColourChooser: {
+            HWND settings = OpenSettings();
+            if (!settings) return nullptr;
+            TapKey(VK_TAB);  // the colour button
+            TapKey(VK_SPACE);
+            return WaitForDialog(nullptr, settings);
+        }
+        case OpenDialog::WidthMessage: {
+            HWND settings = OpenSettings();
+            if (!settings) return nullptr;
+            RetypeFocusedEdit("12abc");
+            TapKey(VK_RETURN);
+            return WaitForDialog(nullptr, settings);
+        }
+        case OpenDialog::SaveAs:
+            if (!SnipRectangle(fenrik_, 100, 100, 199, 149, 4)) return nullptr;
+            return OpenSaveAsDialog(fenrik_);
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(SnipOverDialogTest, TheSnipIsExactAndTheDialogStaysUsable) {
+    Start();
+    HWND dialog = Open(GetParam());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+    PumpMessages(500);
+    // From the screen beside the dialog's top-left corner (where the screen goes so far) into the
+    // dialog, its caption included.
+    RECT bounds;
+    GetWindowRect(dialog, &bounds);
+    const POINT from = {std::max(bounds.left - 30, 0L), std::max(bounds.top - 20, 0L)};
+    const RECT area = {from.x, from.y, from.x + 120, from.y + 80};
+    const Pixels before = ScreenPixels(area);
+    ASSERT_EQ(before.width, 120);
+
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    PumpMessages(300);
+    ASSERT_TRUE(XDrag(area.left, area.top, area.right - 1, area.bottom - 1, 6, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); })) << "the drag snipped";
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, Framed(before, 4, RGB(255, 0, 0)), 0), 0);
+
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; })) << "the dialog is in front again";
+    EXPECT_FALSE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // It takes a click: its own button closes it.
+    HWND button = GetDlgItem(dialog, IDCANCEL);
+    if (!button) button = GetDlgItem(dialog, IDOK);
+    RECT place;
+    GetWindowRect(button, &place);
+    ASSERT_TRUE(XClick((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    EXPECT_TRUE(WaitUntilClosed(dialog));
+}
+
+const char* const kDialogNames[] = {"SettingsDialog", "AboutBox", "ColourChooser", "WidthMessage", "SaveAsDialog"};
+void PrintTo(OpenDialog open, std::ostream* os) { *os << kDialogNames[static_cast<int>(open)]; }
+std::string DialogName(const testing::TestParamInfo<OpenDialog>& info) {
+    return kDialogNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SnipOverDialogTest,
+                         testing::Values(OpenDialog::Settings, OpenDialog::About, OpenDialog::ColourChooser,
+                                         OpenDialog::WidthMessage, OpenDialog::SaveAs),
+                         DialogName);
 
 // The dialogs at the resolution of a plain desk and of one scaled to 150 %, set for the tool before
 // it starts.

@@ -12,11 +12,6 @@
 
 namespace {
 
-// The points from a to b in n equal integer steps, without a.
-void AddEdge(std::vector<POINT>& points, POINT a, POINT b, int n) {
-    for (int i = 1; i <= n; ++i) points.push_back(POINT{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
-}
-
 TEST(FreehandDragTest, PlainDragPutsTheEnclosedPatternOnWhiteOnTheClipboard) {
     DeleteSettingsKey();
     WriteDwordValue("SelectMode", 1);

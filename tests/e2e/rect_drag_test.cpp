@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
@@ -141,6 +142,55 @@ INSTANTIATE_TEST_SUITE_P(Modes, RectDragKindTest,
                                          DragCase{"Mode2PlainDrag", 2, false, true},
                                          DragCase{"Mode2ShiftDrag", 2, true, false}),
                          [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// Pressed on one corner pixel and released on the opposite one, in each of the four directions.
+struct DirectionCase {
+    const char* name;
+    POINT press, release;
+};
+
+void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.name; }
+
+// The two corner pixels (300, 250) and (419, 329) and everything between them, framed by 4 red pixels.
+constexpr RECT kCorners = {300, 250, 419, 329};
+
+class RectDirectionTest : public RectDragTest, public testing::WithParamInterface<DirectionCase> {};
+
+TEST_P(RectDirectionTest, TheSnipSpansThePressAndTheReleasePixel) {
+    const DirectionCase& c = GetParam();
+    StartWith(1);
+    PutClipboardText("before the snip");
+    // Away from the press point, where the last case may have left the pointer: the drag's first move
+    // waits for the pointer to arrive.
+    ASSERT_TRUE(XMoveTo((kCorners.left + kCorners.right) / 2, (kCorners.top + kCorners.bottom) / 2));
+    Capture();
+    ASSERT_TRUE(XDrag(c.press.x, c.press.y, c.release.x, c.release.y, 6, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    constexpr int kFrame = 4;
+    const int width = kCorners.right - kCorners.left + 1 + 2 * kFrame;
+    const int height = kCorners.bottom - kCorners.top + 1 + 2 * kFrame;
+    ASSERT_EQ(dib.width, width);
+    ASSERT_EQ(dib.height, height);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool frame = x < kFrame || y < kFrame || x >= width - kFrame || y >= height - kFrame;
+            const COLORREF expected =
+                frame ? RGB(255, 0, 0) : pattern_->ColorAtScreen(kCorners.left - kFrame + x, kCorners.top - kFrame + y);
+            wrong += dib.at(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, RectDirectionTest,
+    testing::Values(DirectionCase{"DownRight", {kCorners.left, kCorners.top}, {kCorners.right, kCorners.bottom}},
+                    DirectionCase{"UpLeft", {kCorners.right, kCorners.bottom}, {kCorners.left, kCorners.top}},
+                    DirectionCase{"DownLeft", {kCorners.right, kCorners.top}, {kCorners.left, kCorners.bottom}},
+                    DirectionCase{"UpRight", {kCorners.left, kCorners.bottom}, {kCorners.right, kCorners.top}}),
+    [](const testing::TestParamInfo<DirectionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RectDragTest, PressWhileIdleDoesNothing) {
     StartWith(2);

@@ -1,6 +1,8 @@
 // The real fenrik.exe: single instance, tray, hot key, capture window, menu and exit.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -91,6 +93,75 @@ INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,
                                                           CaptureStart::TrayIconClick),
                                           testing::Values(CaptureEnd::Escape, CaptureEnd::CancelMode)),
                          WaysName);
+
+// A double-click on the tray icon: its first press starts the capture, and the frozen screen then
+// covers the icon. The second press, at the same point within the double-click time, is no snip.
+struct TrayDoubleClickCase {
+    const char* name;
+    POINT offset;  // of the second press from the first
+    bool late;     // after the double-click time
+    bool snips;
+};
+
+void PrintTo(const TrayDoubleClickCase& c, std::ostream* os) { *os << c.name; }
+
+// The system's double-click time, lengthened for the tool (started after it) so that the test's
+// second press comes within it on a busy machine too.
+class TrayDoubleClickTest : public ShellTest, public testing::WithParamInterface<TrayDoubleClickCase> {
+protected:
+    void SetUp() override {
+        SystemParametersInfoA(SPI_SETDOUBLECLICKTIME, kDoubleClickTime, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+        ShellTest::SetUp();
+    }
+    void TearDown() override {
+        SystemParametersInfoA(SPI_SETDOUBLECLICKTIME, previous_, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    }
+    static constexpr UINT kDoubleClickTime = 3000;
+    const UINT previous_ = GetDoubleClickTime();
+};
+
+TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
+    const TrayDoubleClickCase& c = GetParam();
+    HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    RECT bar;
+    GetWindowRect(taskbar, &bar);
+    const POINT icon = {bar.right - 10, (bar.top + bar.bottom) / 2};
+    ASSERT_TRUE(XMoveTo(icon.x, icon.y));
+    PutClipboardText("before");
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    if (c.late) PumpMessages(kDoubleClickTime + 200);
+    ASSERT_TRUE(XDo("mousemove " + std::to_string(icon.x + c.offset.x) + " " + std::to_string(icon.y + c.offset.y) +
+                    " click 1 sleep 0.05"));
+    if (c.snips) {
+        // A click without a move: the freehand pen's dot.
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+        Pixels dib;
+        ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+        EXPECT_EQ(dib.width, 5);
+        EXPECT_EQ(dib.height, 4);
+        return;
+    }
+    PumpMessages(500);
+    EXPECT_EQ(ClipboardText(), "before");
+    ASSERT_TRUE(CoversScreen(window_));
+    // Still armed: a drag snips.
+    ASSERT_TRUE(XDrag(100, 100, 149, 129, 4, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(dib.width, 50 + 8);
+    EXPECT_EQ(dib.height, 30 + 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPresses, TrayDoubleClickTest,
+                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false},
+                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, true},
+                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, true}),
+                         [](const testing::TestParamInfo<TrayDoubleClickCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ShellTest, TrayLeftButtonReleaseStartsNoCapture) {
     PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONUP);
@@ -217,6 +288,67 @@ TEST(ShellDragTest, AReleaseOverAWindowAboveTheFrozenScreenEndsTheDrag) {
     DestroyWindow(above);
     DeleteSettingsKey();
 }
+
+struct HotKeyCase {
+    const char* name;
+    uint32_t hotKey;  // the setting
+    WORD key;
+    UINT modifiers;
+};
+
+void PrintTo(const HotKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HotKeyAgainTest : public testing::TestWithParam<HotKeyCase> {
+protected:
+    void TearDown() override {
+        XDo("mouseup 1 sleep 0.05");
+        DeleteSettingsKey();
+    }
+    void Press(const HotKeyCase& c) {
+        if (c.modifiers & MOD_ALT) KeyDown(VK_MENU);
+        if (c.modifiers & MOD_CONTROL) KeyDown(VK_CONTROL);
+        KeyDown(c.key);
+    }
+    void Release(const HotKeyCase& c) {
+        KeyUp(c.key);
+        if (c.modifiers & MOD_CONTROL) KeyUp(VK_CONTROL);
+        if (c.modifiers & MOD_ALT) KeyUp(VK_MENU);
+    }
+};
+
+// F10 and, on Windows, the Alt combinations are released as system keys (Wine sends the key-up of an
+// Alt combination as a plain one): their release, too, lets the next press start afresh.
+TEST_P(HotKeyAgainTest, PressedAgainDuringADragItStartsAfresh) {
+    const HotKeyCase& c = GetParam();
+    DeleteSettingsKey();
+    WriteDwordValue("HotKey", c.hotKey);
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    PutClipboardText("before");
+    // Let go only once the frozen screen is shown: the release reaches it.
+    Press(c);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    PumpMessages(200);
+    Release(c);
+    ASSERT_TRUE(XPress(100, 100));
+    ASSERT_TRUE(XMoveTo(200, 180));
+    TapKey(c.key, c.modifiers);
+    PumpMessages(300);
+    // Started afresh, the frozen screen waits for a new drag: the release of the dropped one publishes nothing.
+    ASSERT_TRUE(XRelease());
+    PumpMessages(500);
+    EXPECT_TRUE(CoversScreen(window));
+    EXPECT_EQ(ClipboardText(), "before");
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, HotKeyAgainTest,
+                         testing::Values(HotKeyCase{"F10", 0x0079, VK_F10, 0},
+                                         HotKeyCase{"AltF11", 0x047A, VK_F11, MOD_ALT},
+                                         HotKeyCase{"CtrlF9", 0x0278, VK_F9, MOD_CONTROL}),
+                         [](const testing::TestParamInfo<HotKeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
     DeleteSettingsKey();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/capture_window.h"
+#include "tests/support/address_window_process.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
@@ -364,6 +365,51 @@ TEST_P(SavedAsSnippedTest, SaveAsAfterAChangeOfThePenWritesTheClipboardsDib) {
 INSTANTIATE_TEST_SUITE_P(Shapes, SavedAsSnippedTest, testing::Values(RectangleKind, FreehandKind),
                          [](const testing::TestParamInfo<SelectionKind>& info) {
                              return info.param == RectangleKind ? "Rectangle" : "Freehand";
+                         });
+
+// The hot key with a popup menu open, another program's or the tool's own tray menu, freezes the menu
+// into the picture, and the first drag snips it as the screen showed it before the hot key.
+class MenuSnipTest : public testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { XDo("keyup Shift_L mouseup 1 sleep 0.05"); }
+};
+
+TEST_P(MenuSnipTest, TheFirstDragSnipsTheOpenMenu) {
+    const bool trayMenu = GetParam();
+    DeleteSettingsKey();
+    PutClipboardText("before the snip");
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    AddressWindowProcess program;
+    if (trayMenu) {
+        ASSERT_TRUE(XMoveTo(400, 300));
+        PostMessageA(fenrik.captureWindow(), WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    } else {
+        ASSERT_TRUE(program.Start(AddressWindowProcess::OpenMenu, 300, 200, 300, 200, L"http://example.com/menu"));
+    }
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = OpenPopupMenu()) != nullptr; }));
+    PumpMessages(500);
+    // The menu and what lies around it.
+    RECT bounds;
+    GetWindowRect(menu, &bounds);
+    const RECT area = {bounds.left - 20, bounds.top - 20, bounds.right + 20, bounds.bottom + 20};
+    const Pixels before = ScreenPixels(area);
+    ASSERT_GT(before.width, 40);
+
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }));
+    PumpMessages(300);
+    ASSERT_TRUE(XDrag(area.left, area.top, area.right - 1, area.bottom - 1, 6, true));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik.captureWindow()); })) << "the first drag snipped";
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, Framed(before, kFrame, RGB(255, 0, 0)), 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuSnipTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TrayMenu" : "AnotherProgramsMenu");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Dpi, SnipTest, testing::Values(96, 144),

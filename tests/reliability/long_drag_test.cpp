@@ -1,5 +1,5 @@
 // A drag of 10 000 mouse moves, freehand and rectangle: the tool takes them all without harm and
-// publishes the snip. The freehand outline stops growing at its bound of points.
+// publishes the snip. The freehand outline follows the pointer to the release, however long the drag.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +104,85 @@ TEST_P(LongDragTest, TenThousandMovesEndInAPublishedSnip) {
         EXPECT_GT(inside, 0);
         EXPECT_EQ(wrong, 0) << first;
     }
+    EXPECT_TRUE(fenrik.Exit());
+}
+
+// The outline first closes a small box, then wanders along its top edge for 8000 moves (which add no
+// area), and its last stretch goes round a large box that holds the small one. The snippet is the
+// large box: the area between the two boxes shows the screen, the small box, enclosed twice, is
+// white. The press, the small box, the last stretch and the release are real input. Real moves that
+// come faster than the tool takes them are merged, so the wandering moves are sent to the capture
+// window instead: each one reaches the tool, and all have been taken before the last stretch comes.
+TEST(LongFreehandDragTest, TheLastStretchOfAVeryLongDragIsInTheSnippet) {
+    constexpr RECT kSmall = {100, 100, 300, 250}, kLarge = {100, 100, 500, 400};
+    constexpr int kWander = 8000;
+    DeleteSettingsKey();
+    PatternWindow pattern(kPatternX, kPatternY, 520, 420);
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    EmptyTheClipboard();
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik.captureWindow()); }));
+
+    const std::vector<POINT> smallBox = {{kSmall.right, kSmall.top},
+                                         {kSmall.right, kSmall.bottom},
+                                         {kSmall.left, kSmall.bottom},
+                                         {kSmall.left, kSmall.top}};
+    const std::vector<POINT> lastStretch = {{kLarge.left, kLarge.bottom},
+                                            {kLarge.right, kLarge.bottom},
+                                            {kLarge.right, kLarge.top},
+                                            {kSmall.right, kSmall.top}};
+    auto moves = [](const std::vector<POINT>& points) {
+        std::string script;
+        for (const POINT& p : points)
+            script += "mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.05\n";
+        return script;
+    };
+    ASSERT_TRUE(XDo("mousemove --sync 100 100 sleep 0.05 mousedown 1 sleep 0.05\n" + moves(smallBox)));
+    // The small box's last edge drawn: the tool has taken the press and the moves so far.
+    ASSERT_TRUE(
+        WaitUntil([&] { return ScreenPixel(kSmall.left, (kSmall.top + kSmall.bottom) / 2) == RGB(255, 0, 0); }));
+    const HWND window = fenrik.captureWindow();
+    for (int i = 0; i < kWander; ++i)
+        SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON,
+                     MAKELPARAM(kSmall.left + 1 + (i * 37) % (kSmall.right - kSmall.left - 2), kSmall.top));
+    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(kSmall.left, kSmall.top));
+    ASSERT_TRUE(XDo(moves(lastStretch) + "mouseup 1 sleep 0.05\n"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 60000));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }, 10000));
+
+    // The default pen: 4 red pixels wide, the snippet starting half of it above and left of the large box.
+    const int margin = 2;
+    ASSERT_EQ(dib.width, kLarge.right - kLarge.left + 2 * margin);
+    ASSERT_EQ(dib.height, kLarge.bottom - kLarge.top + 2 * margin);
+    std::vector<POINT> outline = {{kSmall.left, kSmall.top}};
+    outline.insert(outline.end(), smallBox.begin(), smallBox.end());
+    outline.insert(outline.end(), lastStretch.begin(), lastStretch.end());
+    const std::vector<POINT> figure = OutlineFigure(outline, margin - kLarge.left, margin - kLarge.top);
+    int inside = 0, outside = 0, wrong = 0;
+    std::string first;
+    for (int y = 0; y < dib.height; ++y)
+        for (int x = 0; x < dib.width; ++x) {
+            COLORREF expected;
+            switch (PredictOutlinePixel(figure, 4, x, y)) {
+            case OutlinePixel::Stroke: expected = RGB(255, 0, 0); break;
+            case OutlinePixel::Inside:
+                expected = PatternColor(x + kLarge.left - margin - kPatternX, y + kLarge.top - margin - kPatternY);
+                ++inside;
+                break;
+            case OutlinePixel::Outside:
+                expected = RGB(255, 255, 255);
+                ++outside;
+                break;
+            default: continue;
+            }
+            if (dib.at(x, y) != expected && wrong++ == 0)
+                first = "first at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(wrong, 0) << first;
     EXPECT_TRUE(fenrik.Exit());
 }
 

@@ -1,5 +1,6 @@
-// A program of the tests: a pattern window with an address field, which answers or stops answering.
-// Usage: fenrik_address_window <ready-event> serve|hang <x> <y> <width> <height> <text>
+// A program of the tests: a pattern window with an address field, which answers or stops answering,
+// or opens a popup menu over itself.
+// Usage: fenrik_address_window <ready-event> serve|hang|menu <x> <y> <width> <height> <text>
 // The text comes as "x" and its UTF-16 units in hexadecimal, four digits each, so that a text of any
 // script passes the ANSI command line (and the empty text is an argument too).
 #include <windows.h>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     if (argc != 8) return 2;
     const bool hang = lstrcmpA(argv[2], "hang") == 0;
+    const bool menu = lstrcmpA(argv[2], "menu") == 0;
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), width = std::atoi(argv[5]), height = std::atoi(argv[6]);
     std::wstring text;
     for (const char* unit = argv[7] + 1; unit[0] && unit[1] && unit[2] && unit[3]; unit += 4)
@@ -24,7 +26,17 @@ int main(int argc, char** argv) {
     if (!ready) return 3;
     SetEvent(ready);
     CloseHandle(ready);
-    // Both modes end on their own, so that a test that dies leaves no window behind for long.
+    if (menu) {
+        // In front, as a program is whose menu the user has opened; the menu keeps to its own modal loop
+        // until it is closed.
+        SetForegroundWindow(window.handle());
+        HMENU popup = CreatePopupMenu();
+        const char* const items[] = {"Ausschneiden", "Kopieren", "Einf\xFCgen", "L\xF6schen"};
+        for (UINT i = 0; i < 4; ++i) AppendMenuA(popup, MF_STRING, 100 + i, items[i]);
+        TrackPopupMenu(popup, 0, x + 40, y + 60, 0, window.handle(), nullptr);
+        DestroyMenu(popup);
+    }
+    // Every mode ends on its own, so that a test that dies leaves no window behind for long.
     if (hang) {
         Sleep(30000);
     } else {

@@ -19,8 +19,11 @@ bool AddressWindowProcess::Start(Mode mode, int x, int y, int width, int height,
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
     if (!ready) return false;
     std::string command = "\"" + BuiltProgramPath("fenrik_address_window.exe") + "\" " + eventName + " " +
-                          (mode == Hang ? "hang " : "serve ") + std::to_string(x) + " " + std::to_string(y) + " " +
-                          std::to_string(width) + " " + std::to_string(height) + " x";
+                          (mode == Hang       ? "hang "
+                           : mode == OpenMenu ? "menu "
+                                              : "serve ") +
+                          std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                          std::to_string(height) + " x";
     // Each UTF-16 unit as four hexadecimal digits ("x" alone stands for the empty text).
     for (; *text; ++text) {
         char unit[5];

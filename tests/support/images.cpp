@@ -1,10 +1,11 @@
-// Pattern bitmaps, decoding through GDI+, the test's selection and its temporary folder.
+// Pattern bitmaps, the screen read back, decoding through GDI+, the test's selection and its temporary folder.
 #include "tests/support/images.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "capture/gdiplus_helpers.h"
+#include "tests/support/pixels.h"
 
 Gdiplus::Bitmap* MakeBitmap(int width, int height, ColorFunction color) {
     auto* bitmap = GdipNew<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
@@ -56,6 +57,43 @@ Pixels DecodeImageFile(const std::wstring& path) {
     if (bitmap->GetLastStatus() == Gdiplus::Ok) pixels = PixelsOf(bitmap);
     delete bitmap;
     return pixels;
+}
+
+Pixels ScreenPixels(const RECT& area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = TopDownDibInfo(width, height);
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ previous = SelectObject(memory, copy);
+    const bool copied = bits && BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    Pixels pixels;
+    if (copied) {
+        pixels.width = width;
+        pixels.height = height;
+        const auto* row = static_cast<const uint32_t*>(bits);
+        for (int i = 0; i < width * height; ++i)
+            pixels.colors.push_back(RGB((row[i] >> 16) & 0xFF, (row[i] >> 8) & 0xFF, row[i] & 0xFF));
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(copy);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+Pixels Framed(const Pixels& inner, int frame, COLORREF color) {
+    Pixels framed;
+    framed.width = inner.width + 2 * frame;
+    framed.height = inner.height + 2 * frame;
+    for (int y = 0; y < framed.height; ++y)
+        for (int x = 0; x < framed.width; ++x) {
+            const bool onFrame = x < frame || y < frame || x >= framed.width - frame || y >= framed.height - frame;
+            framed.colors.push_back(onFrame ? color : inner.at(x - frame, y - frame));
+        }
+    return framed;
 }
 
 int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected) {

@@ -1,4 +1,4 @@
-// Pictures as tests see them: pixel grids computed independently, bitmaps of a known pattern,
+// Pictures as tests see them: pixel grids computed independently or read from the screen, bitmaps of a known pattern,
 // image files decoded back, and a selection whose snippet the test chooses.
 #pragma once
 
@@ -27,6 +27,11 @@ Pixels PixelsOf(Gdiplus::Bitmap* bitmap);
 // The pixels of an image file decoded by GDI+; empty when it can't be decoded.
 Pixels DecodeImageFile(const std::wstring& path);
 Pixels DecodeImageFile(const std::string& path);
+// The pixels the screen shows now in `area`, read through the screen's device context, as the
+// tool's grab reads them; empty when they can't be read.
+Pixels ScreenPixels(const RECT& area);
+// What a rectangle snip of `inner` gives: `inner` in a frame of `frame` pixels of `color`.
+Pixels Framed(const Pixels& inner, int frame, COLORREF color);
 // Counts the pixels of `pixels` that differ from `expected(x, y)`, or -1 when the sizes differ.
 int CountMismatches(const Pixels& pixels, int width, int height, ColorFunction expected);
 // Counts the pixels that differ from `expected` by more than `tolerance` in a channel, or -1 when

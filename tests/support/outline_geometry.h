@@ -10,6 +10,11 @@
 // (near an edge, where smoothing and the platform's pixel rules decide).
 enum class OutlinePixel { Stroke, Inside, Outside, Uncertain };
 
+// Appends the points from a to b in n equal integer steps, without a.
+inline void AddEdge(std::vector<POINT>& points, POINT a, POINT b, int n) {
+    for (int i = 1; i <= n; ++i) points.push_back(POINT{a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n});
+}
+
 // The open figure that a press at points[0] followed by moves to points[1..] leaves, shifted by
 // (dx, dy): the press adds the short segment to one pixel right of it, the first move starts again
 // at the press point.

@@ -145,6 +145,33 @@ TEST_F(CaptureWindowTest, DragCursorStaysWithTheDragKindAndIdleShowsTheArrow) {
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
+struct SecondClickCase {
+    const char* name;
+    DWORD firstTime, time;
+    POINT at;  // the first press was at (100, 200)
+    bool second;
+};
+
+// With a double-click time of 500 ms and a double-click area of 4 x 4 pixels.
+TEST(DoubleClickRuleTest, TheSecondPressComesSoonAndClose) {
+    const SecondClickCase cases[] = {
+        {"at once, same point", 1000, 1000, {100, 200}, true},
+        {"just in time", 1000, 1499, {100, 200}, true},
+        {"too late", 1000, 1500, {100, 200}, false},
+        {"stamped before the first", 1000, 990, {100, 200}, true},
+        {"over the tick count's wrap", 0xFFFFFF00, 0x00000010, {100, 200}, true},
+        {"a pixel aside", 1000, 1100, {101, 199}, true},
+        {"two pixels right", 1000, 1100, {102, 200}, false},
+        {"two pixels left", 1000, 1100, {98, 200}, false},
+        {"two pixels up", 1000, 1100, {100, 198}, false},
+        {"two pixels down", 1000, 1100, {100, 202}, false},
+    };
+    for (const SecondClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSecondClick(c.firstTime, POINT{100, 200}, c.time, c.at, 500, SIZE{4, 4}), c.second);
+    }
+}
+
 // The tool started in-process as WinMain starts it, ready for captures.
 class CaptureCycleTest : public CaptureWindowTest {
 protected:
@@ -179,14 +206,15 @@ protected:
 
 TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
     // s: a snip of 21 x 11 pixels (29 wide with the frame); t: one of 41 x 11 (49 wide);
-    // e: a drag cancelled with Escape; a: a capture cancelled while armed.
+    // e: a drag cancelled with Escape; a: a capture cancelled while armed; z: a snip without
+    // pixels (a freehand click without a pen).
     const struct {
         const char* steps;
         bool enabled;
         int savedWidth;
     } cases[] = {
-        {"", false, 0},   {"s", true, 29},  {"e", false, 0},   {"se", true, 29},  {"a", false, 0},
-        {"sa", true, 29}, {"st", true, 49}, {"sea", true, 29}, {"set", true, 49},
+        {"", false, 0},   {"s", true, 29},   {"e", false, 0},   {"se", true, 29}, {"a", false, 0},  {"sa", true, 29},
+        {"st", true, 49}, {"sea", true, 29}, {"set", true, 49}, {"z", false, 0},  {"sz", true, 29}, {"tzs", true, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -204,6 +232,15 @@ TEST_F(CaptureCycleTest, SaveFollowsTheSnippetLastPublished) {
             case 'a':
                 app_.StartCapture();
                 SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                break;
+            case 'z':
+                Settings.PenWidth = 0;
+                Settings.SelectMode = 1;  // a plain drag selects freehand
+                app_.StartCapture();
+                app_.OnButtonDown(10, 10);
+                app_.OnButtonUp(10, 10);
+                Settings.PenWidth = 4;
+                Settings.SelectMode = 2;
                 break;
             }
             EXPECT_FALSE(IsWindowVisible(app_.captureWindow));

@@ -200,16 +200,18 @@ TEST_F(FreehandSelectionTest, AFailedGdiplusStepFeedsNoGarbageIntoTheSnippet) {
 
 TEST_F(FreehandSelectionTest, ThereIsASnippetOnlyFromThePressUntilTheRelease) {
     EXPECT_EQ(selection_->ExtractImage(), nullptr) << "before the press";
-    // The release point is recorded but does not join the outline: the snippet is the square's.
+    // The release point joins the outline as a last move would.
     const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
     selection_->Begin(hiddenWindow_, square[0].x, square[0].y);
     for (size_t i = 1; i < square.size(); ++i) selection_->Move(hiddenWindow_, square[i].x, square[i].y);
     selection_->End(hiddenWindow_, 150, 110);
+    std::vector<POINT> outline = square;
+    outline.push_back(POINT{150, 110});
     Gdiplus::Bitmap* image = selection_->ExtractImage();
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->GetWidth(), 64u);
-    ASSERT_EQ(image->GetHeight(), 64u);
-    const PixelTally tally = CheckSnippet(*image, square, 38, 28, 4, kRed);
+    ASSERT_EQ(image->GetWidth(), 114u);
+    ASSERT_EQ(image->GetHeight(), 84u);
+    const PixelTally tally = CheckSnippet(*image, outline, 38, 28, 4, kRed);
     EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
     EXPECT_GT(tally.inside, 0);
     delete image;
@@ -308,33 +310,88 @@ TEST_F(FreehandSelectionTest, LaterSettingsChangeNeitherTheMarginNorThePen) {
     }
 }
 
-TEST_F(FreehandSelectionTest, MovesBeyondTheLimitNeitherGrowNorDraw) {
+TEST_F(FreehandSelectionTest, TheOutlineFollowsALongDragToItsRelease) {
     PatternWindow window(300, 200, 200, 150);
     Settings.PenWidth = 3;
     selection_->Begin(window.handle(), 10, 10);
-    // Zig-zag between x 10 and 50 over the rows 10 to 49.
-    for (int i = 1; i <= 4998; ++i) selection_->Move(window.handle(), 10 + 40 * (i % 2), 10 + i % 40);
-    ASSERT_EQ(selection_->pointCount, 4999);
+    // Zig-zag between x 10 and 50 over the rows 10 to 49, far beyond any bound a fixed array would set.
+    constexpr int kZigZag = 12000;
+    for (int i = 1; i <= kZigZag; ++i) selection_->Move(window.handle(), 10 + 40 * (i % 2), 10 + i % 40);
+    ASSERT_EQ(selection_->pointCount, kZigZag + 1);
     const INT pathPoints = selection_->path->GetPointCount();
+    EXPECT_EQ(CountChanged(ReadWindowPixels(window.handle(), 200, 150), 200, 100, 60, 200, 150), 0);
+    // The last stretch reaches far away: it joins the outline and is drawn.
     for (int i = 0; i < 20; ++i) selection_->Move(window.handle(), 120 + 3 * i, 80 + 2 * i);
-    EXPECT_EQ(selection_->pointCount, 4999);
-    EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
-    EXPECT_EQ(CountChanged(ReadWindowPixels(window.handle(), 200, 150), 200, 100, 60, 200, 150), 0)
-        << "pixels drawn by moves after the limit";
+    EXPECT_EQ(selection_->pointCount, kZigZag + 21);
+    EXPECT_GT(selection_->path->GetPointCount(), pathPoints);
+    EXPECT_EQ(selection_->points[kZigZag + 20].x, 177);
+    EXPECT_EQ(selection_->points[kZigZag + 20].y, 118);
+    std::vector<COLORREF> shown = ReadWindowPixels(window.handle(), 200, 150);
+    EXPECT_EQ(shown[80 * 200 + 120], kRed) << "the stretch is drawn on the window";
+    EXPECT_NE(shown[124 * 200 + 173], kRed);
 
+    // The release point away from the last move joins the outline, on the window as in the snippet.
     selection_->End(window.handle(), 170, 130);
-    EXPECT_EQ(selection_->pointCount, 5000);
-    EXPECT_EQ(selection_->points[4999].x, 170);
-    EXPECT_EQ(selection_->points[4999].y, 130);
-    EXPECT_EQ(selection_->path->GetPointCount(), pathPoints);
-    // Ended again, by whatever calls it: nothing is written past the last point.
-    Gdiplus::Pen* pen = selection_->pen;
-    selection_->End(window.handle(), 171, 131);
-    EXPECT_EQ(selection_->pointCount, 5000);
-    EXPECT_EQ(selection_->pen, pen);
-    EXPECT_EQ(selection_->points[4999].x, 170);
-    const Gdiplus::Rect bounds = PathBounds();
-    EXPECT_TRUE(bounds.Equals(Gdiplus::Rect(10, 10, 40, 39)));
+    EXPECT_EQ(selection_->pointCount, kZigZag + 22);
+    EXPECT_EQ(selection_->points[kZigZag + 21].x, 170);
+    EXPECT_EQ(selection_->points[kZigZag + 21].y, 130);
+    shown = ReadWindowPixels(window.handle(), 200, 150);
+    EXPECT_EQ(shown[124 * 200 + 173], kRed) << "the last segment is drawn on the window";
+    EXPECT_TRUE(PathBounds().Equals(Gdiplus::Rect(10, 10, 167, 120)));
+    // Ended again, by whatever calls it: nothing joins after the release.
+    selection_->End(window.handle(), 190, 140);
+    EXPECT_EQ(selection_->pointCount, kZigZag + 22);
+    EXPECT_TRUE(PathBounds().Equals(Gdiplus::Rect(10, 10, 167, 120)));
+
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetWidth(), 169u);
+    ASSERT_EQ(image->GetHeight(), 122u);
+    // The stretch and the release point in the snippet, which starts a pixel (half the pen) up and
+    // left of (10, 10).
+    EXPECT_EQ(PixelOf(*image, 120 - 9, 80 - 9), kRed);
+    EXPECT_EQ(PixelOf(*image, 170 - 9, 130 - 9), kRed);
+    delete image;
+}
+
+// No memory for a larger block from now on; small ones (the failure's own bookkeeping) still come.
+ImportHook* mallocHook = nullptr;
+void* __cdecl NoLargeBlock(size_t size) {
+    return size >= 4096 ? nullptr : mallocHook->original<void*(__cdecl*)(size_t)>()(size);
+}
+
+TEST_F(FreehandSelectionTest, WithoutMemoryForMorePointsTheOutlineEndsWhereItIs) {
+    // A square traced far enough for the array to grow, then cut short at its third corner.
+    std::vector<POINT> traced = {{40, 30}};
+    AddEdge(traced, {40, 30}, {100, 30}, 3000);
+    AddEdge(traced, {100, 30}, {100, 90}, 3000);
+    selection_->Begin(hiddenWindow_, traced[0].x, traced[0].y);
+    for (size_t i = 1; i < traced.size(); ++i) selection_->Move(hiddenWindow_, traced[i].x, traced[i].y);
+    const int32_t capacity = selection_->pointCapacity;
+    int32_t stored = 0;
+    {
+        ImportHook hook("msvcrt.dll", "malloc", reinterpret_cast<void*>(NoLargeBlock));
+        mallocHook = &hook;
+        ASSERT_TRUE(hook.installed());
+        // Beyond what the array holds: the outline ends at its last stored point.
+        for (int32_t i = 0; i <= capacity; ++i) selection_->Move(hiddenWindow_, 100 - i % 60, 90);
+        stored = selection_->pointCount;
+    }
+    EXPECT_EQ(stored, capacity);
+    // Memory again: the outline stays ended, and so does the release.
+    selection_->Move(hiddenWindow_, 40, 90);
+    selection_->End(hiddenWindow_, 40, 30);
+    EXPECT_EQ(selection_->pointCount, stored);
+    // The snip is what was traced. The moves along the bottom edge between x 100 and 41 add no area.
+    const POINT last = selection_->points[stored - 1];
+    ASSERT_EQ(last.y, 90);
+    const std::vector<POINT> outline = {{40, 30}, {100, 30}, {100, 90}, {41, 90}, last};
+    Gdiplus::Bitmap* image = selection_->ExtractImage();
+    ASSERT_NE(image, nullptr);
+    const PixelTally tally = CheckSnippet(*image, outline, 38, 28, 4, kRed);
+    EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+    EXPECT_GT(tally.inside, 0);
+    delete image;
 }
 
 TEST_F(FreehandSelectionTest, MoveDrawsOnlyItsSegmentUnsmoothed) {

@@ -69,10 +69,12 @@ struct ReleaseCase {
 
 void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
+// Whichever way the drag goes, the press and the release pixel are both inside.
 const ReleaseCase kReleaseCases[] = {
-    {"DownRight", 100, 100, 199, 149, {100, 100, 100, 50}}, {"UpLeft", 100, 100, 50, 60, {51, 61, 49, 39}},
-    {"SamePixel", 100, 100, 100, 100, {100, 100, 1, 1}},    {"OnePixelUpLeft", 100, 100, 99, 99, {100, 100, 0, 0}},
-    {"Cancelled", 100, 100, 0, 0, {1, 1, 99, 99}},
+    {"DownRight", 100, 100, 199, 149, {100, 100, 100, 50}}, {"UpLeft", 100, 100, 50, 60, {50, 60, 51, 41}},
+    {"UpRight", 100, 100, 150, 60, {100, 60, 51, 41}},      {"DownLeft", 100, 100, 50, 140, {50, 100, 51, 41}},
+    {"SamePixel", 100, 100, 100, 100, {100, 100, 1, 1}},    {"OnePixelUpLeft", 100, 100, 99, 99, {99, 99, 2, 2}},
+    {"Cancelled", 100, 100, 0, 0, {0, 0, 101, 101}},
 };
 
 class ExtractImageTest : public testing::TestWithParam<std::tuple<ReleaseCase, int, float>> {
@@ -100,36 +102,29 @@ TEST_P(ExtractImageTest, FramesTheSelectedAreaWithThePen) {
     Gdiplus::Bitmap* result = selection.ExtractImage();
     ASSERT_NE(result, nullptr);
     const int width = c.selected.Width + 2 * p, height = c.selected.Height + 2 * p;
-    if (width == 0) {
-        // A bitmap of 0 x 0 pixels cannot be made: the result has no native image.
-        EXPECT_NE(result->GetLastStatus(), Gdiplus::Ok);
-        EXPECT_EQ(result->GetWidth(), 0u);
-        EXPECT_EQ(result->GetHeight(), 0u);
-    } else {
-        ASSERT_EQ(result->GetLastStatus(), Gdiplus::Ok);
-        ASSERT_EQ(result->GetWidth(), static_cast<UINT>(width));
-        ASSERT_EQ(result->GetHeight(), static_cast<UINT>(height));
-        const Gdiplus::ARGB pen =
-            0xFF000000u | (GetRValue(kPenColor) << 16) | (GetGValue(kPenColor) << 8) | GetBValue(kPenColor);
-        const Gdiplus::Rect area(p, p, c.selected.Width, c.selected.Height);
-        int areaWrong = 0, frameWrong = 0;
-        std::string first;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                Gdiplus::Color color;
-                result->GetPixel(x, y, &color);
-                Gdiplus::ARGB expected = pen;
-                if (Contains(area, x, y)) {
-                    const COLORREF under = PatternColor(c.selected.X + x - p, c.selected.Y + y - p);
-                    expected = 0xFF000000u | (GetRValue(under) << 16) | (GetGValue(under) << 8) | GetBValue(under);
-                }
-                if (color.GetValue() == expected) continue;
-                ++(Contains(area, x, y) ? areaWrong : frameWrong);
-                if (first.empty()) first = "first at " + std::to_string(x) + "," + std::to_string(y);
+    ASSERT_EQ(result->GetLastStatus(), Gdiplus::Ok);
+    ASSERT_EQ(result->GetWidth(), static_cast<UINT>(width));
+    ASSERT_EQ(result->GetHeight(), static_cast<UINT>(height));
+    const Gdiplus::ARGB pen =
+        0xFF000000u | (GetRValue(kPenColor) << 16) | (GetGValue(kPenColor) << 8) | GetBValue(kPenColor);
+    const Gdiplus::Rect area(p, p, c.selected.Width, c.selected.Height);
+    int areaWrong = 0, frameWrong = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Gdiplus::Color color;
+            result->GetPixel(x, y, &color);
+            Gdiplus::ARGB expected = pen;
+            if (Contains(area, x, y)) {
+                const COLORREF under = PatternColor(c.selected.X + x - p, c.selected.Y + y - p);
+                expected = 0xFF000000u | (GetRValue(under) << 16) | (GetGValue(under) << 8) | GetBValue(under);
             }
-        EXPECT_EQ(areaWrong, 0) << first;
-        EXPECT_EQ(frameWrong, 0) << first;
-    }
+            if (color.GetValue() == expected) continue;
+            ++(Contains(area, x, y) ? areaWrong : frameWrong);
+            if (first.empty()) first = "first at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    EXPECT_EQ(areaWrong, 0) << first;
+    EXPECT_EQ(frameWrong, 0) << first;
     delete result;
     selection.Reset();
 }

@@ -74,8 +74,8 @@ struct NoImageCase {
     std::vector<POINT> points;  // press, moves, and the release at the last one
 };
 
-// The output code leaves the clipboard and the files alone for such a snippet; a zero-sized
-// rectangle without a pen is a row of the rectangle's own table.
+// The output code leaves the clipboard and the files alone for such a snippet. A rectangle always
+// holds its press and release pixel, so only the freehand shape has none without a pen.
 const NoImageCase kNoImageCases[] = {
     {"RectangleWithoutTheSnapshotImage", true, 4, false, {{10, 10}, {15, 15}, {20, 20}}},
     {"FreehandWithoutTheSnapshotImage", false, 4, false, {{40, 30}, {100, 30}, {100, 90}}},
