@@ -12,7 +12,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
-#include "tests/support/outline_geometry.h"
+#include "tests/support/outline_snip.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
@@ -60,39 +60,6 @@ int FramedRectangleMismatches(const Pixels& snip, POINT a, POINT b, const Patter
             if (snip.at(x, y) != expected) ++mismatches;
         }
     return mismatches;
-}
-
-// The pixels of a freehand snip around the outline through `path` (press first) that differ from
-// what the outline alone predicts: the pen's red along it, the pattern inside, white outside.
-// Counts the pixels it predicted, stroke and inside, so that a test sees it predicted some.
-int OutlineMismatches(const Pixels& snip, const std::vector<POINT>& path, const PatternWindow& pattern, int* stroke,
-                      int* inside) {
-    // The snip holds the outline's bounds (the press adds one pixel to its right) grown by half the pen.
-    int left = path[0].x + 1, top = path[0].y, right = path[0].x + 1, bottom = path[0].y;
-    for (const POINT& p : path) {
-        left = std::min<int>(left, p.x), top = std::min<int>(top, p.y);
-        right = std::max<int>(right, p.x), bottom = std::max<int>(bottom, p.y);
-    }
-    const int originX = left - kFrame / 2, originY = top - kFrame / 2;
-    if (snip.width != right - left + kFrame || snip.height != bottom - top + kFrame) return -1;
-    const std::vector<POINT> figure = OutlineFigure(path, -originX, -originY);
-    int wrong = 0;
-    *stroke = *inside = 0;
-    for (int y = 0; y < snip.height; ++y)
-        for (int x = 0; x < snip.width; ++x) {
-            const OutlinePixel kind = PredictOutlinePixel(figure, kFrame, x, y);
-            if (kind == OutlinePixel::Uncertain) continue;
-            COLORREF expected = kWhite;
-            if (kind == OutlinePixel::Stroke) {
-                expected = kRed;
-                ++*stroke;
-            } else if (kind == OutlinePixel::Inside) {
-                expected = pattern.ColorAtScreen(x + originX, y + originY);
-                ++*inside;
-            }
-            if (snip.at(x, y) != expected) ++wrong;
-        }
-    return wrong;
 }
 
 class KeyboardTest : public testing::Test {
@@ -215,10 +182,10 @@ TEST_P(KeyOutlineTest, KeysAloneSnipTheOutlineOfTheirStepsOnWhite) {
 
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
-    int stroke = 0, inside = 0;
-    EXPECT_EQ(OutlineMismatches(dib, path, pattern_, &stroke, &inside), 0);
-    EXPECT_GT(stroke, 0);
-    EXPECT_GT(inside, 0);
+    OutlineCounts counts;
+    EXPECT_EQ(OutlineMismatches(dib, path, pattern_, kFrame, &counts), 0);
+    EXPECT_GT(counts.stroke, 0);
+    EXPECT_GT(counts.inside, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyOutlineTest,
@@ -268,15 +235,6 @@ TEST_P(NudgedDragTest, ArrowsDuringAMouseDragGiveExactlyTheNudgedRectangle) {
 INSTANTIATE_TEST_SUITE_P(Ends, NudgedDragTest,
                          testing::Values(NudgeCase{"EndedByTheRelease", false}, NudgeCase{"EndedByEnter", true}),
                          [](const testing::TestParamInfo<NudgeCase>& info) { return std::string(info.param.name); });
-
-struct PointerCase {
-    const char* name;
-    POINT start;
-    std::vector<KeyTaps> taps;
-    POINT end;
-};
-
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 
 class ArrowKeyTest : public KeyboardTest, public testing::WithParamInterface<PointerCase> {};
 

@@ -117,15 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SnipCase{"AcrossBothMonitors", {-200, 150, 200, 450}, {-150, 250}, {149, 349}}),
     [](const testing::TestParamInfo<SnipCase>& info) { return std::string(info.param.name); });
 
-struct PointerCase {
-    const char* name;
-    POINT start;
-    std::vector<KeyTaps> taps;
-    POINT end;
-};
-
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
-
 class TwoMonitorArrowKeyTest : public testing::TestWithParam<PointerCase> {
 protected:
     void SetUp() override {

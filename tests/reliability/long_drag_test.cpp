@@ -9,7 +9,7 @@
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
-#include "tests/support/outline_geometry.h"
+#include "tests/support/outline_snip.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -73,36 +73,13 @@ TEST_P(LongDragTest, TenThousandMovesEndInAPublishedSnip) {
     if (rectangle) {
         EXPECT_EQ(CountMismatches(dib, kBox.right - kBox.left + 8, kBox.bottom - kBox.top + 8, RectangleSnip), 0);
     } else {
-        // The box outlined by the default pen (4 red pixels wide) and cut out; the snippet starts 2
-        // pixels (half the pen) above and left of the box.
-        const int margin = 2;
-        ASSERT_EQ(dib.width, kBox.right - kBox.left + 2 * margin);
-        ASSERT_EQ(dib.height, kBox.bottom - kBox.top + 2 * margin);
-        const std::vector<POINT> figure = OutlineFigure({{kBox.left, kBox.top},
-                                                         {kBox.right, kBox.top},
-                                                         {kBox.right, kBox.bottom},
-                                                         {kBox.left, kBox.bottom},
-                                                         {kBox.left, kBox.top}},
-                                                        margin - kBox.left, margin - kBox.top);
-        int inside = 0, wrong = 0;
-        std::string first;
-        for (int y = 0; y < dib.height; ++y)
-            for (int x = 0; x < dib.width; ++x) {
-                COLORREF expected;
-                switch (PredictOutlinePixel(figure, 4, x, y)) {
-                case OutlinePixel::Stroke: expected = RGB(255, 0, 0); break;
-                case OutlinePixel::Inside:
-                    expected = PatternColor(x + kBox.left - margin - kPatternX, y + kBox.top - margin - kPatternY);
-                    ++inside;
-                    break;
-                case OutlinePixel::Outside: expected = RGB(255, 255, 255); break;
-                default: continue;
-                }
-                if (dib.at(x, y) != expected && wrong++ == 0)
-                    first = "first at " + std::to_string(x) + "," + std::to_string(y);
-            }
-        EXPECT_GT(inside, 0);
-        EXPECT_EQ(wrong, 0) << first;
+        // The box outlined by the default pen (4 red pixels wide) and cut out.
+        OutlineCounts counts;
+        EXPECT_EQ(OutlineMismatches(dib, {{kBox.left, kBox.top}, {kBox.right, kBox.top}, {kBox.right, kBox.bottom},
+                                          {kBox.left, kBox.bottom}, {kBox.left, kBox.top}},
+                                    pattern, 4, &counts),
+                  0);
+        EXPECT_GT(counts.inside, 0);
     }
     EXPECT_TRUE(fenrik.Exit());
 }
@@ -152,37 +129,14 @@ TEST(LongFreehandDragTest, TheLastStretchOfAVeryLongDragIsInTheSnippet) {
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }, 10000));
 
-    // The default pen: 4 red pixels wide, the snippet starting half of it above and left of the large box.
-    const int margin = 2;
-    ASSERT_EQ(dib.width, kLarge.right - kLarge.left + 2 * margin);
-    ASSERT_EQ(dib.height, kLarge.bottom - kLarge.top + 2 * margin);
+    // The default pen: 4 red pixels wide.
     std::vector<POINT> outline = {{kSmall.left, kSmall.top}};
     outline.insert(outline.end(), smallBox.begin(), smallBox.end());
     outline.insert(outline.end(), lastStretch.begin(), lastStretch.end());
-    const std::vector<POINT> figure = OutlineFigure(outline, margin - kLarge.left, margin - kLarge.top);
-    int inside = 0, outside = 0, wrong = 0;
-    std::string first;
-    for (int y = 0; y < dib.height; ++y)
-        for (int x = 0; x < dib.width; ++x) {
-            COLORREF expected;
-            switch (PredictOutlinePixel(figure, 4, x, y)) {
-            case OutlinePixel::Stroke: expected = RGB(255, 0, 0); break;
-            case OutlinePixel::Inside:
-                expected = PatternColor(x + kLarge.left - margin - kPatternX, y + kLarge.top - margin - kPatternY);
-                ++inside;
-                break;
-            case OutlinePixel::Outside:
-                expected = RGB(255, 255, 255);
-                ++outside;
-                break;
-            default: continue;
-            }
-            if (dib.at(x, y) != expected && wrong++ == 0)
-                first = "first at " + std::to_string(x) + "," + std::to_string(y);
-        }
-    EXPECT_GT(inside, 0);
-    EXPECT_GT(outside, 0);
-    EXPECT_EQ(wrong, 0) << first;
+    OutlineCounts counts;
+    EXPECT_EQ(OutlineMismatches(dib, outline, pattern, 4, &counts), 0);
+    EXPECT_GT(counts.inside, 0);
+    EXPECT_GT(counts.outside, 0);
     EXPECT_TRUE(fenrik.Exit());
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <windows.h>
+#include <ostream>
 #include <string>
+#include <vector>
 
 // Presses and releases a key, with Shift, Ctrl and Alt held as given (MOD_* flags).
 void TapKey(WORD vk, UINT modifiers = 0);
@@ -22,6 +24,14 @@ struct KeyTaps {
     bool held = false;
 };
 void TapKeys(const KeyTaps& taps);
+// A case of the arrow keys' tests: the pointer put at `start`, the taps, where it must be then.
+struct PointerCase {
+    const char* name;
+    POINT start;
+    std::vector<KeyTaps> taps;
+    POINT end;
+};
+inline void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 // Types plain text (letters, digits and a few signs) key by key.
 void TypeText(const std::string& text);
 // Types one character that the keyboard layout may lack (an umlaut on a US layout) as a Unicode key.

@@ -74,6 +74,18 @@ TEST(DibLayoutTest, BlockHasTheHeaderThenBottomUpRowsOfBlueGreenRed) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The JPEG of the 30 x 20 pattern snippet: red at the top, blue at the bottom, the right way up
+// (JPEG colours are close, not exact).
+void ExpectTheSnipsJpeg(const std::string& path) {
+    const Pixels jpeg = DecodeImageFile(path);
+    ASSERT_EQ(jpeg.width, 30);
+    ASSERT_EQ(jpeg.height, 20);
+    EXPECT_GT(GetRValue(jpeg.at(15, 3)), 180);
+    EXPECT_LT(GetBValue(jpeg.at(15, 3)), 80);
+    EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
+    EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
+}
+
 class ClipboardTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -312,14 +324,8 @@ TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
             EXPECT_EQ(calls[2], "HTML Format (file)");
             const std::string html = ClipboardHtml();
             EXPECT_NE(html.find("Fenrik0001.jpg\">"), std::string::npos) << html;
-            // The picture itself, the right way up (JPEG colours are close, not exact).
-            const Pixels jpeg = DecodeImageFile(log_.jpegPath);
-            ASSERT_EQ(jpeg.width, 30);
-            ASSERT_EQ(jpeg.height, 20);
-            EXPECT_GT(GetRValue(jpeg.at(15, 3)), 180);
-            EXPECT_LT(GetBValue(jpeg.at(15, 3)), 80);
-            EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
-            EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
+            // The picture itself, the right way up.
+            ExpectTheSnipsJpeg(log_.jpegPath);
         } else {
             EXPECT_EQ(calls, (std::vector<std::string>{"OpenClipboard", "EmptyClipboard", "CF_BITMAP", "CF_DIB"}));
             EXPECT_EQ(ClipboardHtml(), "");
@@ -386,13 +392,7 @@ TEST_F(ClipboardTest, AJpegWriteThatDoesNotEndInTimeLeavesTheSnipPublishedWithou
     CloseHandle(letWriteGoOn);
     EXPECT_EQ(writeEnded, 1);
     // What the worker wrote is this snip's picture, read from memory of its own.
-    const Pixels jpeg = DecodeImageFile(temp_.path() + "Fenrik0001.jpg");
-    ASSERT_EQ(jpeg.width, 30);
-    ASSERT_EQ(jpeg.height, 20);
-    EXPECT_GT(GetRValue(jpeg.at(15, 3)), 180);
-    EXPECT_LT(GetBValue(jpeg.at(15, 3)), 80);
-    EXPECT_GT(GetBValue(jpeg.at(15, 16)), 180);
-    EXPECT_LT(GetRValue(jpeg.at(15, 16)), 80);
+    ExpectTheSnipsJpeg(temp_.path() + "Fenrik0001.jpg");
     EXPECT_EQ(ClipboardText(), "after the snip") << "the worker leaves the clipboard alone";
 }
 
