@@ -11,7 +11,9 @@ bool ReadWindowFont(HWND window, LOGFONTW* font) {
                                         (WINDOW_FONT_MAPPING + suffix).c_str());
     HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, (WINDOW_FONT_READY + suffix).c_str());
     HMODULE library = LoadLibraryA(BuiltProgramPath("fenrik_window_font.dll").c_str());
-    HOOKPROC procedure = library ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(GetProcAddress(library, "WindowFontHook"))) : nullptr;
+    HOOKPROC procedure =
+        library ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(GetProcAddress(library, "WindowFontHook")))
+                : nullptr;
     HHOOK hook = procedure && mapping && ready
                      ? SetWindowsHookExA(WH_GETMESSAGE, procedure, library, GetWindowThreadProcessId(window, nullptr))
                      : nullptr;
