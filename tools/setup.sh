@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xdotool x11-utils imagemagick
   xserver-xephyr libxinerama1:i386  # the two-monitor test environment
+  fonts-liberation  # the wider substitute of the dialog font that most desks have
   googletest
   nsis zip unzip
 )

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <colordlg.h>
 #include <commctrl.h>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
+#include "tests/support/window_font.h"
 
 namespace {
 
@@ -378,15 +378,10 @@ protected:
     }
 
     // The texts of the dialog's labels and buttons that are wider than the part of their control
-    // the dialog shows, measured in the dialog's font (8 points) at the resolution.
+    // the dialog shows, each measured in the font its control draws with. A control whose font
+    // cannot be read counts as cut off.
     std::vector<std::string> TextsCutOff(HWND dialog) const {
-        LOGFONTA font = {};
-        font.lfHeight = -MulDiv(8, static_cast<int>(GetParam()), 72);
-        font.lfCharSet = DEFAULT_CHARSET;
-        std::strcpy(font.lfFaceName, "MS Sans Serif");
-        HFONT handle = CreateFontIndirectA(&font);
         HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, handle);
         RECT client;
         GetClientRect(dialog, &client);
         MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -407,15 +402,22 @@ protected:
                 continue;
             }
             if (text.empty()) continue;
-            RECT bounds;
-            GetWindowRect(child, &bounds);
+            LOGFONTW drawn;
+            if (!ReadWindowFont(child, &drawn)) {
+                cut.push_back(text + " (font unknown)");
+                continue;
+            }
+            HFONT font = CreateFontIndirectW(&drawn);
+            HGDIOBJ old = SelectObject(dc, font);
             RECT extent = {0, 0, 0, 0};
             DrawTextA(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+            SelectObject(dc, old);
+            DeleteObject(font);
+            RECT bounds;
+            GetWindowRect(child, &bounds);
             const LONG shown = (bounds.right < client.right ? bounds.right : client.right) - bounds.left;
             if (extent.right + margin > shown) cut.push_back(text);
         }
-        SelectObject(dc, old);
-        DeleteObject(handle);
         DeleteDC(dc);
         return cut;
     }

@@ -236,22 +236,23 @@ HWND ShowWindowAbove(int x, int y, int w, int h, bool takeFocus) {
 }
 
 TEST_F(ShellTest, AltF4AndAnotherProgramInFrontCancelTheCaptureAndNothingIsPublished) {
-    enum Intrusion { AltF4, AltF4DuringTheDrag, ForegroundTaken };
-    for (Intrusion intrusion : {AltF4, AltF4DuringTheDrag, ForegroundTaken}) {
+    enum Intrusion { AltF4, AltF4DuringTheDrag, ForegroundTaken, ForegroundTakenDuringTheDrag };
+    for (Intrusion intrusion : {AltF4, AltF4DuringTheDrag, ForegroundTaken, ForegroundTakenDuringTheDrag}) {
         SCOPED_TRACE(intrusion);
+        const bool duringTheDrag = intrusion == AltF4DuringTheDrag || intrusion == ForegroundTakenDuringTheDrag;
         PutClipboardText("before");
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
-        HWND other = nullptr;
-        if (intrusion == AltF4) TapKey(VK_F4, MOD_ALT);
-        if (intrusion == AltF4DuringTheDrag) {
+        if (duringTheDrag) {
             ASSERT_TRUE(XPress(100, 100));
             ASSERT_TRUE(XMoveTo(200, 180));
-            TapKey(VK_F4, MOD_ALT);
         }
-        if (intrusion == ForegroundTaken) other = ShowWindowAbove(600, 500, 100, 80, true);
+        HWND other = nullptr;
+        if (intrusion == AltF4 || intrusion == AltF4DuringTheDrag) TapKey(VK_F4, MOD_ALT);
+        if (intrusion == ForegroundTaken || intrusion == ForegroundTakenDuringTheDrag)
+            other = ShowWindowAbove(600, 500, 100, 80, true);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
-        if (intrusion == AltF4DuringTheDrag) {
+        if (duringTheDrag) {
             ASSERT_TRUE(XRelease());
         }
         if (other) DestroyWindow(other);

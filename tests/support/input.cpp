@@ -160,8 +160,9 @@ bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
     return XDragPath(points.data(), static_cast<int>(points.size()), withShift);
 }
 
+// Without --sync, for the reason XPress gives: the last click may have left the pointer there.
 bool XClick(int x, int y, int button) {
-    return XDo("mousemove --sync " + XPoint(x, y) + " sleep 0.05 click " + std::to_string(button));
+    return XDo("mousemove " + XPoint(x, y) + " sleep 0.05 click " + std::to_string(button));
 }
 
 // No --sync here: xdotool then waits for a motion that never comes when the pointer is already

@@ -170,7 +170,7 @@ const ExpectedDialog kSettings = {
         {kButton, nullptr, IDC_INCLUDE_URL,
          "&URL einschlie\xDF"
          "en w\xE4hrend des Kopierens (nur IE!)",
-         0, 0x50010003, 7, 80, 171, 10},
+         0, 0x50010003, 7, 80, 199, 10},
         {kButton, nullptr, 0, "Umschalt + Ziehen w\xE4hlt einen", 0, 0x50000007, 7, 97, 197, 38},
         {kButton, nullptr, IDC_SHIFT_RECT, "&rechteckigen Bereich", 0, 0x50030009, 13, 106, 161, 14},
         {kButton, nullptr, IDC_SHIFT_FREEHAND, "&freih\xE4ndigen Bereich", 0, 0x50000009, 13, 118, 173, 14},

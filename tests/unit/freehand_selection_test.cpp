@@ -225,15 +225,40 @@ struct OutlineCase {
     std::vector<POINT> points;  // the press point, then the moves; the release is at the last one
     int width, height;          // of the snippet: the bounds grown by PenWidth / 2 on every side
     bool cutsOut;               // whether any pixel of the snapshot shows
+    // For an axis-aligned outline without a pen, whose straight edges leave no pixel in doubt:
+    // whether the snapshot's columns and rows must start and end exactly at its edges.
+    bool edgesToThePixel = false;
 };
+
+// How far inside the bounds' edges (snippet coordinates) the snippet's pixels of the snapshot start
+// and end: the first such column from the left edge, the last one from the right edge, and so the rows.
+struct EdgeInsets {
+    int left, right, top, bottom;
+};
+
+EdgeInsets SnapshotInsets(Gdiplus::Bitmap& image, int originX, int originY, const RECT& edges) {
+    int firstX = edges.right, lastX = edges.left - 1, firstY = edges.bottom, lastY = edges.top - 1;
+    for (int y = 0; y < static_cast<int>(image.GetHeight()); ++y)
+        for (int x = 0; x < static_cast<int>(image.GetWidth()); ++x) {
+            const COLORREF pattern = PatternColor(x + originX, y + originY);
+            if (pattern == kWhite || PixelOf(image, x, y) != pattern) continue;
+            firstX = std::min(firstX, x);
+            lastX = std::max(lastX, x);
+            firstY = std::min(firstY, y);
+            lastY = std::max(lastY, y);
+        }
+    return EdgeInsets{firstX - edges.left, edges.right - 1 - lastX, firstY - edges.top, edges.bottom - 1 - lastY};
+}
 
 TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
     const std::vector<POINT> square = {{40, 30}, {100, 30}, {100, 90}, {40, 90}, {40, 30}};
     std::vector<POINT> squareTwice = square;
     squareTwice.insert(squareTwice.end(), square.begin() + 1, square.end());
+    const std::vector<POINT> otherSquare = {{33, 21}, {90, 21}, {90, 78}, {33, 78}, {33, 21}};
     const OutlineCase cases[] = {
         {"square", 4, square, 64, 64, true},
         {"square without a pen", 0, square, 60, 60, true},
+        {"square without a pen, to the pixel", 0, otherSquare, 57, 57, true, true},
         {"square with an odd pen", 5, square, 64, 64, true},
         {"figure-eight", 4, {{80, 60}, {120, 20}, {120, 100}, {40, 20}, {40, 100}, {80, 60}}, 84, 84, true},
         {"sharp turn with a wide pen", 12, {{120, 30}, {40, 60}, {120, 90}}, 93, 72, true},
@@ -250,16 +275,28 @@ TEST_F(FreehandSelectionTest, CutsOutTheAreaTheOutlineEncloses) {
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(image->GetWidth(), static_cast<UINT>(c.width));
         ASSERT_EQ(image->GetHeight(), static_cast<UINT>(c.height));
-        LONG left = c.points[0].x, top = c.points[0].y;
+        LONG left = c.points[0].x, top = c.points[0].y, right = left, bottom = top;
         for (const POINT& point : c.points) {
             left = std::min(left, point.x);
             top = std::min(top, point.y);
+            right = std::max(right, point.x);
+            bottom = std::max(bottom, point.y);
         }
         const int margin = c.penWidth / 2;
-        const PixelTally tally = CheckSnippet(*image, c.points, left - margin, top - margin, c.penWidth, kRed);
+        const int originX = left - margin, originY = top - margin;
+        const PixelTally tally = CheckSnippet(*image, c.points, originX, originY, c.penWidth, kRed);
         EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
         EXPECT_EQ(tally.stroke > 0, c.penWidth > 0);
         EXPECT_EQ(tally.inside > 0, c.cutsOut);
+        if (c.edgesToThePixel) {
+            // An edge between two pixels puts the first one inside it at distance 0, on every side.
+            const RECT edges = {left - originX, top - originY, right - originX, bottom - originY};
+            const EdgeInsets insets = SnapshotInsets(*image, originX, originY, edges);
+            EXPECT_EQ(insets.left, 0);
+            EXPECT_EQ(insets.right, insets.left);
+            EXPECT_EQ(insets.top, 0);
+            EXPECT_EQ(insets.bottom, insets.top);
+        }
         if (!c.cutsOut) {
             // Nothing but white and the red pen, smoothed or not: no pixel of the snapshot.
             int foreign = 0;
