@@ -80,9 +80,15 @@ void TypeUnicodeText(const std::wstring& text) {
 
 namespace {
 
+// Process ids repeat across Wine environments that run side by side; their X displays differ.
 std::string UnixTempBase() {
     static int serial = 0;
-    return "/tmp/fenrik-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    char display[32] = {};
+    GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+    std::string name = display;
+    for (char& c : name)
+        if (c == ':' || c == '.') c = '_';
+    return "/tmp/fenrik-test" + name + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
 }
 
 std::string WindowsPath(std::string unixPath) {
