@@ -144,7 +144,11 @@ HGLOBAL DuplicateBlock(HGLOBAL block, const void* bytes) {
 JpegWriter::JpegWriter(HGLOBAL dib, const wchar_t* path) {
     if (!dib) return;
     job_ = new (std::nothrow) Job;
-    if (!job_) return;
+    if (!job_) {
+        // No JPEG then, but the block still goes back to the copy.
+        dibWithoutJob_ = dib;
+        return;
+    }
     job_->dib = dib;
     job_->rows = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
     lstrcpynW(job_->path, path, MAX_PATH);
@@ -159,17 +163,22 @@ JpegWriter::JpegWriter(HGLOBAL dib, const wchar_t* path) {
 }
 
 JpegWriter::~JpegWriter() {
+    if (dibWithoutJob_) GlobalFree(dibWithoutJob_);
     if (!job_) return;
     job_->ownsDib = true;
     if (thread_) CloseHandle(thread_);
     LetGo(job_);
 }
 
-const BITMAPINFOHEADER* JpegWriter::rows() const { return job_ ? job_->rows : nullptr; }
+const BITMAPINFOHEADER* JpegWriter::Rows() const { return job_ ? job_->rows : nullptr; }
 
 HGLOBAL JpegWriter::Finish(DWORD timeoutMs, bool* written) {
     *written = false;
-    if (!job_) return nullptr;
+    if (!job_) {
+        HGLOBAL dib = dibWithoutJob_;
+        dibWithoutJob_ = nullptr;
+        return dib;
+    }
     HGLOBAL dib = job_->dib;
     if (!thread_ || WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0) {
         *written = job_->written;
@@ -231,7 +240,7 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
     {
         // The block stays locked, and unchanged, while the worker and this thread read its rows.
         JpegWriter jpeg(dib, path);
-        if (jpeg.rows()) bitmap = MakeClipboardBitmap(window, jpeg.rows());
+        if (jpeg.Rows()) bitmap = MakeClipboardBitmap(window, jpeg.Rows());
         // The address search waits for other programs: it runs before the clipboard is opened.
         if (Settings.IfIncludeURL && path[0]) html = MakeHtmlFragment(path);
         dib = jpeg.Finish(kJpegWaitMs, &jpegWritten);

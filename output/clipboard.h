@@ -51,7 +51,7 @@ public:
     JpegWriter& operator=(const JpegWriter&) = delete;
 
     // The block's rows, locked, for other readers until Finish; null without a block.
-    const BITMAPINFOHEADER* rows() const;
+    const BITMAPINFOHEADER* Rows() const;
     // Waits for the file at most `timeoutMs`; `written` tells whether it was written completely.
     // Gives back the block, or, when the worker is still at it, a copy of it (null without the
     // memory for one): the worker keeps the block it reads and frees it when it ends.
@@ -64,6 +64,7 @@ private:
     static void LetGo(Job* job);
 
     Job* job_ = nullptr;
+    HGLOBAL dibWithoutJob_ = nullptr;  // the block, when there was no memory for a job
     HANDLE thread_ = nullptr;
 };
 

@@ -396,6 +396,33 @@ TEST_F(ClipboardTest, AJpegWriteThatDoesNotEndInTimeLeavesTheSnipPublishedWithou
     EXPECT_EQ(ClipboardText(), "after the snip") << "the worker leaves the clipboard alone";
 }
 
+// No memory for a block the size of the writer's job from now on; the small ones of the failure
+// itself still come.
+ImportHook* mallocHook = nullptr;
+void* __cdecl NoMidSizedBlock(size_t size) {
+    return size >= 256 ? nullptr : mallocHook->original<void*(__cdecl*)(size_t)>()(size);
+}
+
+// Without the memory for its job the writer writes nothing, and the block still goes back to the
+// copy: it is the CF_DIB of the snip.
+TEST_F(ClipboardTest, AWriterWithoutMemoryForItsJobGivesTheBlockBack) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 40 + 92 * 20);
+    ASSERT_NE(block, nullptr);
+    HGLOBAL returned = nullptr;
+    bool written = true;
+    {
+        ImportHook hook("msvcrt.dll", "malloc", reinterpret_cast<void*>(NoMidSizedBlock));
+        mallocHook = &hook;
+        ASSERT_TRUE(hook.installed());
+        JpegWriter writer(block, L"C:\\fenrik-never-written.jpg");
+        EXPECT_EQ(writer.Rows(), nullptr);
+        returned = writer.Finish(kJpegWaitMs, &written);
+    }
+    EXPECT_EQ(returned, block);
+    EXPECT_FALSE(written);
+    GlobalFree(block);
+}
+
 TEST_F(ClipboardTest, SeventeenCopiesRotateThroughSixteenNamesAndAnUnwritableOneIsStillUsed) {
     // A folder in the place of the fifth file makes that JPEG unwritable.
     ASSERT_TRUE(CreateDirectoryA((temp_.path() + "Fenrik0005.jpg").c_str(), nullptr));
