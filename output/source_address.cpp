@@ -25,10 +25,13 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
 // A drive letter, a colon and a backslash: a path from the root of a drive, the same whatever the
 // current directory is. A relative text ("Desktop" in a search box) would be resolved against this
 // tool's current directory; a server's name (UNC) or a device namespace (\\?\, \\.\, \??\) could
-// make this tool contact a machine named by another program's window text.
+// make this tool contact a machine named by another program's window text. So could a drive letter
+// that names a share, which may take the network's time-out to answer.
 bool IsFullyQualifiedLocalPath(const wchar_t* text) {
     const bool letter = (text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z');
-    return letter && text[1] == L':' && text[2] == L'\\';
+    if (!letter || text[1] != L':' || text[2] != L'\\') return false;
+    const wchar_t root[] = {text[0], L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) != DRIVE_REMOTE;
 }
 
 }  // namespace

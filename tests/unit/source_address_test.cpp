@@ -284,10 +284,20 @@ DWORD WINAPI RecordAttributesQuery(LPCWSTR path) {
     return attributesHook->original<decltype(&GetFileAttributesW)>()(path);
 }
 
+// Drive Y: is a network drive; the others are what the system says.
+ImportHook* driveTypeHook = nullptr;
+UINT WINAPI NetworkDriveY(LPCWSTR root) {
+    if (root[0] == L'Y' || root[0] == L'y') return DRIVE_REMOTE;
+    return driveTypeHook->original<decltype(&GetDriveTypeW)>()(root);
+}
+
 TEST(SourceAddressTest, OnlyAFullyQualifiedLocalPathIsProbed) {
     ImportHook hook("kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(RecordAttributesQuery));
     ASSERT_TRUE(hook.installed());
     attributesHook = &hook;
+    ImportHook driveHook("kernel32.dll", "GetDriveTypeW", reinterpret_cast<void*>(NetworkDriveY));
+    ASSERT_TRUE(driveHook.installed());
+    driveTypeHook = &driveHook;
     probed.clear();
     const struct {
         const wchar_t* text;
@@ -305,6 +315,8 @@ TEST(SourceAddressTest, OnlyAFullyQualifiedLocalPathIsProbed) {
         {L"C:Windows", false},
         {L"1:\\x", false},
         {L"http://example.com/", false},
+        {L"Y:\\Projekte\\Bericht.txt", false},
+        {L"y:\\", false},
         {L"C:\\Windows", true},
         {L"z:\\", true},
     };
@@ -317,6 +329,7 @@ TEST(SourceAddressTest, OnlyAFullyQualifiedLocalPathIsProbed) {
         probed.clear();
     }
     attributesHook = nullptr;
+    driveTypeHook = nullptr;
 }
 
 TEST(SourceAddressTest, AHungProgramGivesNoLinkAndDoesNotHoldUpTheCopy) {
