@@ -218,12 +218,16 @@ void CaptureWnd::StartCapture() {
 }
 
 void CaptureWnd::StartCaptureFromTray() {
+    // Taken before the grab, which the double-click time must not include.
+    const DWORD pressTime = GetTickCount();
+    POINT pressAt = {};
+    GetCursorPos(&pressAt);
     StartCapture();
     if (state != Armed) return;
     // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.
     trayPressed = true;
-    trayPressTime = GetTickCount();
-    GetCursorPos(&trayPressAt);
+    trayPressTime = pressTime;
+    trayPressAt = pressAt;
 }
 
 void CaptureWnd::OnHotKey() {
