@@ -121,11 +121,11 @@ void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     case VK_UP:
     case VK_DOWN: NudgePointer(key); break;
     case VK_RETURN:
-    case VK_SPACE: OnPressKeyDown(key, repeat); break;
+    case VK_SPACE: OnEnterOrSpaceDown(key, repeat); break;
     }
 }
 
-void CaptureWnd::OnPressKeyDown(UINT key, bool repeat) {
+void CaptureWnd::OnEnterOrSpaceDown(UINT key, bool repeat) {
     // A held key acts once. Wine forgets a held key that the X keyboard does not hold (one sent
     // by another program) at the next pointer event, and its repeats then come without the repeat
     // flag: only its key-up ends the hold.

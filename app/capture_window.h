@@ -24,7 +24,7 @@ extern HINSTANCE AppInstance;
 struct CaptureWnd {
     HWND ownerWindow = nullptr;
     HWND captureWindow = nullptr;
-    SelectionBase* selection = nullptr;  // the drag in progress; null unless Selecting
+    SelectionBase* selection = nullptr;  // the drag in progress, from the press until it is published or dropped
     SelectionBase* published = nullptr;  // the snippet last published, with a picture of its own
     ScreenSnapshot snapshot;
     int32_t state = Idle;
@@ -87,7 +87,7 @@ struct CaptureWnd {
     void OnKeyDown(UINT key, bool repeat);
     void OnKeyUp(UINT key);
     void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
-    void OnPressKeyDown(UINT key, bool repeat);  // Enter and Space
+    void OnEnterOrSpaceDown(UINT key, bool repeat);
     void PressOrReleaseAtPointer();
     POINT PointerPosition() const;  // in screen coordinates
     void HoldMouse();               // from press to release, wherever the release happens

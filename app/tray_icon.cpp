@@ -22,8 +22,6 @@ const wchar_t kHotKeyTaken[] =
     L" ist schon von einem anderen Programm belegt. Einfangen per Klick auf das Fenrik-Symbol; eine andere "
     L"Tastenkombination unter „Einstellungen...“.";
 
-static_assert(kTrayRecordSize == NOTIFYICONDATAW_V2_SIZE, "the version-2 record of the W function");
-
 // The shell keeps a copy of the icon: the one loaded for the record is freed after the call.
 void SendTrayRecord(DWORD message, NOTIFYICONDATAW& record) {
     Shell_NotifyIconW(message, &record);

@@ -7,7 +7,7 @@
 #include <string>
 
 // The 32-bit version-2 layout of the wide record, which every call announces.
-constexpr DWORD kTrayRecordSize = 936;
+constexpr DWORD kTrayRecordSize = NOTIFYICONDATAW_V2_SIZE;
 
 // The full record that adds the icon or shows its balloon again; the icon is loaded anew.
 NOTIFYICONDATAW BuildTrayRecord(HWND window);

@@ -11,15 +11,9 @@
 
 namespace {
 
-const char kSaveFailedText[] = "Das Bild konnte nicht gespeichert werden:\n";
-
 void ShowSaveFailure(HWND owner, const wchar_t* path) {
-    // The tool's own text is Windows-1252; the path is the user's and may be in any script.
-    wchar_t text[sizeof kSaveFailedText + kSaveAsPathCapacity] = {};
-    const int length = MultiByteToWideChar(1252, 0, kSaveFailedText, -1, text, sizeof kSaveFailedText);
-    // The length counts the NUL, which the path then replaces; without the text the path stands alone.
-    lstrcpynW(text + (length > 0 ? length - 1 : 0), path, kSaveAsPathCapacity);
-    MessageBoxW(owner, text, L"Fenrik", MB_ICONERROR);
+    const std::wstring text = L"Das Bild konnte nicht gespeichert werden:\n" + std::wstring(path);
+    MessageBoxW(owner, text.c_str(), L"Fenrik", MB_ICONERROR);
 }
 
 // Whether the file may be written: it does not exist, or the user says to replace it.

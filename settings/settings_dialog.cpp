@@ -84,7 +84,7 @@ HICON ShowAboutIcon(HWND dialog) {
 std::wstring SystemKeyName(UINT virtualKey, bool extended) {
     const LONG scanCode = static_cast<LONG>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     wchar_t name[64];
-    const int length = GetKeyNameTextW((scanCode << 16) | (extended ? 1 << 24 : 0), name, 64);
+    const int length = GetKeyNameTextW((scanCode << 16) | (extended ? 1 << 24 : 0), name, sizeof name / sizeof name[0]);
     return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
