@@ -59,15 +59,16 @@ Pixels DecodeImageFile(const std::wstring& path) {
     return pixels;
 }
 
-Pixels ScreenPixels(const RECT& area) {
+Pixels DcPixels(HDC dc, const RECT& area) {
+    // What was drawn through GDI must have reached the device before it is read.
+    GdiFlush();
     const int width = area.right - area.left, height = area.bottom - area.top;
     BITMAPINFO info = TopDownDibInfo(width, height);
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, copy);
-    const bool copied = bits && BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    const bool copied = bits && BitBlt(memory, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
     GdiFlush();
     Pixels pixels;
     if (copied) {
@@ -80,6 +81,12 @@ Pixels ScreenPixels(const RECT& area) {
     SelectObject(memory, previous);
     DeleteDC(memory);
     DeleteObject(copy);
+    return pixels;
+}
+
+Pixels ScreenPixels(const RECT& area) {
+    HDC screen = GetDC(nullptr);
+    const Pixels pixels = DcPixels(screen, area);
     ReleaseDC(nullptr, screen);
     return pixels;
 }

@@ -27,6 +27,8 @@ Pixels PixelsOf(Gdiplus::Bitmap* bitmap);
 // The pixels of an image file decoded by GDI+; empty when it can't be decoded.
 Pixels DecodeImageFile(const std::wstring& path);
 Pixels DecodeImageFile(const std::string& path);
+// The pixels of `area` of a device context (a window's, the screen's); empty when they can't be read.
+Pixels DcPixels(HDC dc, const RECT& area);
 // The pixels the screen shows now in `area`, read through the screen's device context, as the
 // tool's grab reads them; empty when they can't be read.
 Pixels ScreenPixels(const RECT& area);

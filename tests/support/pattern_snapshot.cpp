@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "capture/gdiplus_helpers.h"
+#include "tests/support/images.h"
 #include "tests/support/pixels.h"
 
 bool MakePatternSnapshot(ScreenSnapshot& snapshot, int width, int height, float dpi) {
@@ -20,23 +21,8 @@ bool MakePatternSnapshot(ScreenSnapshot& snapshot, int width, int height, float 
 }
 
 std::vector<COLORREF> ReadWindowPixels(HWND window, int width, int height) {
-    // What was drawn through GDI must have reached the window before it is read.
-    GdiFlush();
-    BITMAPINFO info = TopDownDibInfo(width, height);
-    void* bits = nullptr;
-    HDC windowDc = GetDC(window);
-    HBITMAP copy = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    HGDIOBJ previous = SelectObject(memoryDc, copy);
-    BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<COLORREF> colors(static_cast<size_t>(width) * height);
-    const auto* pixels = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; pixels && i < colors.size(); ++i)
-        colors[i] = RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF);
-    SelectObject(memoryDc, previous);
-    DeleteDC(memoryDc);
-    DeleteObject(copy);
-    ReleaseDC(window, windowDc);
-    return colors;
+    HDC dc = GetDC(window);
+    const Pixels pixels = DcPixels(dc, RECT{0, 0, width, height});
+    ReleaseDC(window, dc);
+    return pixels.colors;
 }
