@@ -132,6 +132,13 @@ HWND BoxWithButton(HANDLE process, int id) {
     return nullptr;
 }
 
+// Chooses a button of a message box with the command its click sends. Not BM_CLICK, which presses
+// and releases the button through mouse messages: the focus moving to the box's default button in
+// between, as a new box takes the focus, cancels the press and the click is lost.
+void ChooseButton(HWND box, int id) {
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
 // The texts of a window's static controls, one after the other.
 std::wstring StaticTexts(HWND window) {
     std::wstring texts;
@@ -161,7 +168,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     TapKey(VK_RETURN);
     HWND replace = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDYES)) != nullptr; }));
-    PostMessageA(GetDlgItem(replace, IDYES), BM_CLICK, 0, 0);
+    ChooseButton(replace, IDYES);
 
     HWND failure = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
@@ -172,7 +179,7 @@ TEST_F(SaveAsTest, ASaveThatFailsSaysSoWithTheFileNameAndLeavesTheFileAsItWas) {
     GetWindowTextW(failure, caption, 64);
     EXPECT_STREQ(caption, L"Fenrik");
     EXPECT_EQ(StaticTexts(failure), L"Das Bild konnte nicht gespeichert werden:\n" + path);
-    PostMessageA(GetDlgItem(failure, IDOK), BM_CLICK, 0, 0);
+    ChooseButton(failure, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDOK) == nullptr; }));
     EXPECT_EQ(FileStart(path, 64), before);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -194,7 +201,7 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     TapKey(VK_RETURN);
     HWND replace = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
-    PostMessageA(GetDlgItem(replace, IDNO), BM_CLICK, 0, 0);
+    ChooseButton(replace, IDNO);
     ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
@@ -248,7 +255,7 @@ TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
         EXPECT_EQ(StaticTexts(question), target + L" ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
         EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON)
             << "No is the default";
-        PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+        ChooseButton(question, IDNO);
 
         // No: the file stays, and the dialog opens again with the name as typed.
         HWND again = nullptr;
@@ -265,7 +272,7 @@ TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
         TapKey(VK_RETURN);
         ASSERT_TRUE(WaitUntil([&] { return (question = BoxWithButton(fenrik_.process(), IDYES)) != nullptr; }));
         EXPECT_EQ(StaticTexts(question), target + L" ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
-        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        ChooseButton(question, IDYES);
         ASSERT_TRUE(WaitUntil([&] { return FileStart(target, 8) == "\x89PNG\r\n\x1A\n"; }));
         EXPECT_EQ(CountMismatches(DecodeImageFile(target), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
         EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
