@@ -7,6 +7,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/outline_geometry.h"
+#include "tests/support/outline_snip.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -42,33 +43,16 @@ TEST(FreehandDragTest, PlainDragPutsTheEnclosedPatternOnWhiteOnTheClipboard) {
     // The bounds 360..500 x 240..340, grown by 4 / 2 on every side.
     ASSERT_EQ(dib.width, 144);
     ASSERT_EQ(dib.height, 104);
-    const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0);
+    const COLORREF white = RGB(255, 255, 255);
     EXPECT_EQ(dib.at(0, 0), white);
     EXPECT_EQ(dib.at(143, 0), white);
     EXPECT_EQ(dib.at(0, 103), white);
     EXPECT_EQ(dib.at(143, 103), white);
 
-    const int originX = 358, originY = 238;
-    const std::vector<POINT> figure = OutlineFigure(path, -originX, -originY);
-    int inside = 0, stroke = 0, wrong = 0;
-    for (int y = 0; y < dib.height; ++y)
-        for (int x = 0; x < dib.width; ++x) {
-            const OutlinePixel kind = PredictOutlinePixel(figure, 4, x, y);
-            if (kind == OutlinePixel::Uncertain) continue;
-            COLORREF expected = white;
-            if (kind == OutlinePixel::Stroke) {
-                expected = red;
-                ++stroke;
-            } else if (kind == OutlinePixel::Inside) {
-                expected = pattern.ColorAtScreen(x + originX, y + originY);
-                ++inside;
-            }
-            if (dib.at(x, y) != expected && wrong++ == 0)
-                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ")";
-        }
-    EXPECT_GT(inside, 0);
-    EXPECT_GT(stroke, 0);
-    EXPECT_EQ(wrong, 0);
+    OutlineCounts counts;
+    EXPECT_EQ(OutlineMismatches(dib, path, pattern, 4, &counts), 0);
+    EXPECT_GT(counts.inside, 0);
+    EXPECT_GT(counts.stroke, 0);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kFrame = 4;  // the default pen width
 const COLORREF kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255);
-const POINT kRectHotSpot = {15, 15}, kFreehandHotSpot = {11, 20};
 
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
@@ -86,14 +85,6 @@ protected:
     void PointAt(POINT p) {
         ASSERT_TRUE(XMoveTo(p.x, p.y));
         ASSERT_TRUE(WaitForPointerAt(p));
-    }
-    bool CursorIs(POINT hotSpot) {
-        return WaitUntil(
-            [&] {
-                POINT now;
-                return XCursorHotSpot(&now) && SamePoint(now, hotSpot);
-            },
-            3000);
     }
     // A failed expectation must not leave a key or the button held for the next test.
     void TearDown() override {
@@ -313,18 +304,18 @@ TEST_P(KeySelectionCancelTest, KeepsItsCursorAndACancelLeavesTheClipboardUntouch
     const POINT shifted = c.selectMode == 2 ? kFreehandHotSpot : kRectHotSpot;
     PointAt(POINT{400, 300});
     // Armed: Shift switches the cursor.
-    EXPECT_TRUE(CursorIs(plain));
+    EXPECT_TRUE(WaitForCursorHotSpot(plain));
     KeyDown(VK_SHIFT);
-    EXPECT_TRUE(CursorIs(shifted));
+    EXPECT_TRUE(WaitForCursorHotSpot(shifted));
     KeyUp(VK_SHIFT);
-    EXPECT_TRUE(CursorIs(plain));
+    EXPECT_TRUE(WaitForCursorHotSpot(plain));
 
     if (c.withShift) KeyDown(VK_SHIFT);
     TapKey(c.pressKey);
     const POINT dragged = c.withShift ? shifted : plain;
     TapKeys({VK_RIGHT, 5, MOD_CONTROL});
     ASSERT_TRUE(WaitForPointerAt(POINT{450, 300}));
-    EXPECT_TRUE(CursorIs(dragged));
+    EXPECT_TRUE(WaitForCursorHotSpot(dragged));
     // During the selection Shift no longer matters.
     if (c.withShift) {
         KeyUp(VK_SHIFT);
@@ -333,9 +324,9 @@ TEST_P(KeySelectionCancelTest, KeepsItsCursorAndACancelLeavesTheClipboardUntouch
     }
     TapKeys({VK_DOWN, 4, MOD_CONTROL});
     ASSERT_TRUE(WaitForPointerAt(POINT{450, 340}));
-    EXPECT_TRUE(CursorIs(dragged));
+    EXPECT_TRUE(WaitForCursorHotSpot(dragged));
     if (!c.withShift) KeyUp(VK_SHIFT);
-    EXPECT_TRUE(CursorIs(dragged));
+    EXPECT_TRUE(WaitForCursorHotSpot(dragged));
 
     const DWORD clipboard = GetClipboardSequenceNumber();
     TapKeys(c.cancel);

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The hot spots of the two cursors: the cross-hair of a rectangle drag, the pencil of a freehand one.
-const POINT kRectHotSpot = {15, 15};
-const POINT kFreehandHotSpot = {11, 20};
-
 const POINT kAnchor = {300, 250};
 const POINT kCorner = {520, 400};
 // Inside the rectangle from kAnchor to kCorner, away from the pointer's diagonal path.
@@ -56,14 +52,6 @@ protected:
         }
         return true;
     }
-    bool CursorBecomes(POINT hotSpot) {
-        return WaitUntil(
-            [&] {
-                POINT now;
-                return XCursorHotSpot(&now) && SamePoint(now, hotSpot);
-            },
-            3000);
-    }
     bool CursorStays(POINT hotSpot) {
         PumpMessages(300);
         POINT now;
@@ -96,11 +84,11 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
 
     // Armed: the cursor follows Shift at once.
     ASSERT_TRUE(XMoveTo(kAnchor.x, kAnchor.y));
-    EXPECT_TRUE(CursorBecomes(plain));
+    EXPECT_TRUE(WaitForCursorHotSpot(plain));
     XDo("keydown Shift_L");
-    EXPECT_TRUE(CursorBecomes(shifted));
+    EXPECT_TRUE(WaitForCursorHotSpot(shifted));
     XDo("keyup Shift_L");
-    EXPECT_TRUE(CursorBecomes(plain));
+    EXPECT_TRUE(WaitForCursorHotSpot(plain));
 
     if (c.withShift) XDo("keydown Shift_L");
     ASSERT_TRUE(XPress(kAnchor.x, kAnchor.y));
@@ -112,7 +100,7 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
         PumpMessages(500);
         EXPECT_TRUE(WaitUntil([&] { return Shows(kInside, false); }, 3000));
     }
-    EXPECT_TRUE(CursorBecomes(dragged));
+    EXPECT_TRUE(WaitForCursorHotSpot(dragged));
 
     // During the drag Shift no longer matters, and a second press changes nothing.
     XDo(c.withShift ? "keyup Shift_L" : "keydown Shift_L");

@@ -188,6 +188,15 @@ bool WaitForPointerAt(POINT point, DWORD milliseconds) {
         milliseconds);
 }
 
+bool WaitForCursorHotSpot(POINT hotSpot, DWORD milliseconds) {
+    return WaitUntil(
+        [&] {
+            POINT now;
+            return XCursorHotSpot(&now) && now.x == hotSpot.x && now.y == hotSpot.y;
+        },
+        milliseconds);
+}
+
 bool XCursorHotSpot(POINT* hotSpot) {
     // A few lines of Python through ctypes: XFixesGetCursorImage reports the cursor the server
     // shows, whichever program set it.

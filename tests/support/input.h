@@ -63,3 +63,8 @@ bool WaitForPointerAt(POINT point, DWORD milliseconds = 3000);
 
 // The hot spot of the cursor that the X server shows now, as another program sees it (XFixes).
 bool XCursorHotSpot(POINT* hotSpot);
+// The hot spots of the tool's two cursors: the cross-hair of a rectangle, the pencil of an outline.
+constexpr POINT kRectHotSpot = {15, 15};
+constexpr POINT kFreehandHotSpot = {11, 20};
+// Waits until the X server shows a cursor with that hot spot.
+bool WaitForCursorHotSpot(POINT hotSpot, DWORD milliseconds = 3000);
