@@ -74,6 +74,11 @@ bool CaptureWnd::IsSecondPressOfTrayClick(int32_t x, int32_t y) {
 void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     // The second press of a double-click on the tray icon would snip a dot: the capture stays armed.
     if (IsSecondPressOfTrayClick(x, y)) return;
+    // The window and monitor ways snip at the release of a press made on the frozen screen.
+    if (state == Armed && choice.way != DragWay) {
+        choice.pressed = true;
+        return;
+    }
     PressAt(x, y);
 }
 
@@ -105,17 +110,23 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 }
 
 void CaptureWnd::MoveSelectionTo(int32_t x, int32_t y) {
+    if (state == Armed) ChooseAt(x, y);
     if (state == Selecting && selection) selection->Move(captureWindow, x, y);
 }
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
-    if (state == Selecting) FinishSelection(x, y);
+    if (state == Selecting) {
+        FinishSelection(x, y);
+    } else if (state == Armed && choice.pressed) {
+        SnipChoiceAt(x, y);
+    }
 }
 
 void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     switch (key) {
     case VK_ESCAPE: CancelCapture(); break;
     case VK_SHIFT: UpdateCursor(); break;
+    case VK_TAB: SwitchWay((GetKeyState(VK_SHIFT) & 0x8000) != 0); break;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
@@ -151,7 +162,9 @@ void CaptureWnd::NudgePointer(UINT arrowKey) {
 void CaptureWnd::PressOrReleaseAtPointer() {
     POINT at = PointerPosition();
     ScreenToClient(captureWindow, &at);
-    if (state == Armed) {
+    if (state == Armed && choice.way != DragWay) {
+        SnipChoiceAt(at.x, at.y);
+    } else if (state == Armed) {
         PressAt(at.x, at.y);
     } else if (state == Selecting) {
         FinishSelection(at.x, at.y);
@@ -175,7 +188,9 @@ void CaptureWnd::OnKeyUp(UINT key) {
 void CaptureWnd::UpdateCursor() {
     HCURSOR cursor;
     if (state == Armed || state == Selecting) {
-        const int32_t kind = state == Armed ? CurrentSelectionKind() : dragKind;
+        int32_t kind = dragKind;
+        // The window and monitor ways snip rectangles.
+        if (state == Armed) kind = choice.way == DragWay ? CurrentSelectionKind() : RectangleKind;
         const int id = kind == RectangleKind ? IDC_CURSOR_RECT : IDC_CURSOR_FREEHAND;
         cursor = LoadCursorA(AppInstance, MAKEINTRESOURCEA(id));
     } else {

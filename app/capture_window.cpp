@@ -197,6 +197,7 @@ void CaptureWnd::StartCapture() {
     // another window while the capture window was hidden.
     keyPointer.Forget();
     heldPressKey = 0;
+    choice = WayChoice{};
     if (state != Idle) {
         StartAfresh();
         return;
@@ -207,6 +208,7 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    windows.Take(GetCurrentProcessId());
     CloseMenuInFront();
     HWND front = GetForegroundWindow();
     dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
@@ -317,6 +319,7 @@ void CaptureWnd::OnPaint() {
         // those pixels in place under the new window; Wine fills it black. Drawing the snapshot gives
         // the same picture on both.
         snapshot.Draw(dc);
+        DrawChoice(dc);
     }
     EndPaint(captureWindow, &paint);
 }

@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/capture_ways.h"
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
+#include "capture/window_list.h"
 
 class SelectionBase;
 class SettingsDialog;
@@ -27,6 +29,7 @@ struct CaptureWnd {
     SelectionBase* selection = nullptr;  // the drag in progress, from the press until it is published or dropped
     SelectionBase* published = nullptr;  // the snippet last published, with a picture of its own
     ScreenSnapshot snapshot;
+    WindowList windows;  // the windows as the capture found them when it froze the screen
     int32_t state = Idle;
     int32_t dragKind = FreehandKind;
     UINT taskbarCreatedMessage = 0;            // sent by the shell when the taskbar is (re)created
@@ -45,6 +48,7 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
+    WayChoice choice;        // the way of choosing on the frozen screen, and what it found
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -93,6 +97,17 @@ struct CaptureWnd {
     void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
+
+    // The window and monitor ways (app/capture_ways.cpp).
+    RECT FrozenArea() const;  // the screen area of the frozen picture
+    void SwitchWay(bool backwards);
+    void ChooseAt(int32_t x, int32_t y);  // outlines the window or monitor there
+    void InvalidateOutline();
+    void DrawChoice(HDC dc);
+    void SnipChoiceAt(int32_t x, int32_t y);  // a click's or Enter's
+    // Snips the area (on the screen) as a rectangle drawn over it; `target` gives the address, or
+    // without one the window under the area's top-left pixel does.
+    void SnipArea(const RECT& area, HWND target);
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();

@@ -35,6 +35,8 @@ public:
     virtual Gdiplus::Rect Bounds() { return Gdiplus::Rect(); }
 
     void StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y);
+    // Begins the shape at (x, y) as StartAt does, with `target` as the window under the press.
+    void StartFor(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y, HWND target);
     void Reset();
     void Redraw(HDC dc);
     // Copies the part of the snapshot that any later extraction may read and reads from that copy

@@ -19,9 +19,7 @@ bool Covers(const RECT& outer, const RECT& inner) {
 }
 
 bool Counts(const WindowRecord& record, const RECT& screen) {
-    if (record.minimised || record.cloaked || record.clickThrough || record.invisibleLayer ||
-        record.own)
-        return false;
+    if (record.minimised || record.cloaked || record.clickThrough || record.invisibleLayer || record.own) return false;
     const RECT area = SnipAreaOf(record, screen);
     return !IsRectEmpty(&area) && !Covers(record.frame, screen);
 }

@@ -7,7 +7,7 @@
 // What the freeze found out about one visible top-level window.
 struct WindowRecord {
     HWND handle = nullptr;
-    RECT frame = {};              // its visible frame on the screen, without invisible resize borders
+    RECT frame = {};  // its visible frame on the screen, without invisible resize borders
     bool minimised = false;
     bool cloaked = false;         // kept off the screen by the system (another virtual desktop, say)
     bool clickThrough = false;    // WS_EX_TRANSPARENT: the pointer goes through it

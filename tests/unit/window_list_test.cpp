@@ -49,7 +49,10 @@ TEST(WindowListTest, TheTopmostWindowThatCountsIsTakenAtThePoint) {
         {"the first of the list is the one on top", {behind, Plain(1, front)}, {350, 250}, 2},
         {"minimised", {With(Plain(1, front), [](WindowRecord& r) { r.minimised = true; }), behind}, {350, 250}, 2},
         {"cloaked", {With(Plain(1, front), [](WindowRecord& r) { r.cloaked = true; }), behind}, {350, 250}, 2},
-        {"click-through", {With(Plain(1, front), [](WindowRecord& r) { r.clickThrough = true; }), behind}, {350, 250}, 2},
+        {"click-through",
+         {With(Plain(1, front), [](WindowRecord& r) { r.clickThrough = true; }), behind},
+         {350, 250},
+         2},
         {"layered of alpha 0",
          {With(Plain(1, front), [](WindowRecord& r) { r.invisibleLayer = true; }), behind},
          {350, 250},
@@ -73,8 +76,7 @@ TEST(WindowListTest, TheTopmostWindowThatCountsIsTakenAtThePoint) {
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowRecord* taken =
-            WindowAt(c.records.data(), static_cast<int>(c.records.size()), c.point, kScreen);
+        const WindowRecord* taken = WindowAt(c.records.data(), static_cast<int>(c.records.size()), c.point, kScreen);
         EXPECT_EQ(taken ? taken->handle : nullptr, c.chosen ? Handle(c.chosen) : nullptr);
     }
 }
@@ -89,7 +91,8 @@ TEST(WindowListTest, TheAreaIsTheFrameCutToTheScreen) {
     };
     for (const auto& c : cases) {
         const RECT area = SnipAreaOf(Plain(1, c.frame), kScreen);
-        EXPECT_TRUE(EqualRect(&area, &c.area)) << area.left << "," << area.top << "," << area.right << "," << area.bottom;
+        EXPECT_TRUE(EqualRect(&area, &c.area))
+            << area.left << "," << area.top << "," << area.right << "," << area.bottom;
     }
 }
 
@@ -113,9 +116,9 @@ protected:
         for (HWND window : windows_) DestroyWindow(window);
     }
     HWND Make(RECT at, DWORD exStyle = 0, DWORD style = WS_POPUP | WS_VISIBLE) {
-        HWND window = CreateWindowExA(exStyle | WS_EX_TOOLWINDOW, kClass, "", style, at.left, at.top,
-                                      at.right - at.left, at.bottom - at.top, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
+        HWND window =
+            CreateWindowExA(exStyle | WS_EX_TOOLWINDOW, kClass, "", style, at.left, at.top, at.right - at.left,
+                            at.bottom - at.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         windows_.push_back(window);
         return window;
     }
