@@ -104,8 +104,10 @@ void CaptureWnd::DrawChoice(HDC dc) {
 void CaptureWnd::SnipChoiceAt(int32_t x, int32_t y) {
     choice.pressed = false;
     ChooseAt(x, y);
-    // Over no window a click does nothing.
-    if (choice.found) SnipArea(choice.area, choice.way == WindowWay ? choice.window : nullptr);
+    if (!choice.found) return;  // over no window a click does nothing
+    // A monitor's snip comes from the window under the pointer, as the capture froze it.
+    const WindowRecord* under = windows.At(POINT{x + snapshot.origin.x, y + snapshot.origin.y}, FrozenArea());
+    SnipArea(choice.area, choice.way == WindowWay ? choice.window : under ? under->handle : nullptr);
 }
 
 void CaptureWnd::SnipArea(const RECT& area, HWND target) {
@@ -113,13 +115,7 @@ void CaptureWnd::SnipArea(const RECT& area, HWND target) {
     dragKind = RectangleKind;
     selection = new (std::nothrow) RectSelection;
     const int32_t left = area.left - snapshot.origin.x, top = area.top - snapshot.origin.y;
-    if (selection) {
-        if (target) {
-            selection->StartFor(captureWindow, &snapshot, left, top, target);
-        } else {
-            selection->StartAt(captureWindow, &snapshot, left, top);
-        }
-    }
+    if (selection) selection->StartFor(captureWindow, &snapshot, left, top, target);
     // The last pixel of the area, as a release there ends a drag.
     FinishSelection(area.right - 1 - snapshot.origin.x, area.bottom - 1 - snapshot.origin.y);
 }

@@ -105,8 +105,7 @@ struct CaptureWnd {
     void InvalidateOutline();
     void DrawChoice(HDC dc);
     void SnipChoiceAt(int32_t x, int32_t y);  // a click's or Enter's
-    // Snips the area (on the screen) as a rectangle drawn over it; `target` gives the address, or
-    // without one the window under the area's top-left pixel does.
+    // Snips the area (on the screen) as a rectangle drawn over it, with the address of `target`.
     void SnipArea(const RECT& area, HWND target);
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).

@@ -186,7 +186,7 @@ TEST_F(ChoosingWaysTest, TabCyclesThroughTheMonitorWayBackToTheDragAndShiftTabGo
     ExpectSnipOf(Within(back, kBack, dragged));
 }
 
-TEST_F(ChoosingWaysTest, TheMonitorWaySnipsTheWholeMonitor) {
+TEST_F(ChoosingWaysTest, TheMonitorWaySnipsTheWholeMonitorWithTheAddressOfTheWindowClicked) {
     const RECT screen = VirtualScreen();
     const Pixels back = ReadBeforeCapture(kBack);
     PointAt(kOnNoWindow);
@@ -194,7 +194,8 @@ TEST_F(ChoosingWaysTest, TheMonitorWaySnipsTheWholeMonitor) {
     XDo("keydown Shift_L key Tab keyup Shift_L");
     EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(0, 0) == kRed; }));
     EXPECT_TRUE(WaitForCursorHotSpot(kRectHotSpot));
-    XClick(kOnNoWindow.x, kOnNoWindow.y);
+    PointAt(kOnBack);
+    XClick(kOnBack.x, kOnBack.y);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
@@ -212,6 +213,8 @@ TEST_F(ChoosingWaysTest, TheMonitorWaySnipsTheWholeMonitor) {
             }
         }
     EXPECT_EQ(wrong, 0);
+    const std::string html = ClipboardHtml();
+    EXPECT_NE(html.find("<a href=\"http://example.com/back\">"), std::string::npos) << html;
 }
 
 }  // namespace
