@@ -83,9 +83,12 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
 }
 
 void CaptureWnd::PressAt(int32_t x, int32_t y) {
-    if (state != Armed) return;
+    if (state == Armed) BeginSelection(CurrentSelectionKind(), x, y);
+}
+
+void CaptureWnd::BeginSelection(int32_t kind, int32_t x, int32_t y) {
     state = Selecting;
-    dragKind = CurrentSelectionKind();
+    dragKind = kind;
     if (dragKind == RectangleKind) {
         selection = new (std::nothrow) RectSelection;
     } else {
@@ -127,6 +130,7 @@ void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     case VK_ESCAPE: CancelCapture(); break;
     case VK_SHIFT: UpdateCursor(); break;
     case VK_TAB: SwitchWay((GetKeyState(VK_SHIFT) & 0x8000) != 0); break;
+    case 'R': StartLastArea(); break;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
@@ -149,8 +153,11 @@ void CaptureWnd::NudgePointer(UINT arrowKey) {
     if (state == Idle) return;
     const POINT from = PointerPosition();
     const POINT to = StepOntoScreen(from, ArrowStep(arrowKey, (GetKeyState(VK_CONTROL) & 0x8000) != 0));
-    if (to.x == from.x && to.y == from.y) return;
-    keyPointer.MovedTo(from, to);
+    if (to.x != from.x || to.y != from.y) PutPointerAt(to);
+}
+
+void CaptureWnd::PutPointerAt(POINT to) {
+    keyPointer.MovedTo(PointerPosition(), to);
     SetCursorPos(to.x, to.y);
     // The selection takes the step at once: the system's report of the move may come after the
     // next key, or merged with the next step's, and a corner of an outline would be lost.

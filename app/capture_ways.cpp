@@ -1,5 +1,5 @@
 // The window and monitor ways of the frozen screen: Tab's cycle, the outline of what is under the
-// pointer, and its snip as a rectangle selection of that area.
+// pointer, and its snip as a rectangle selection of that area; and R's rectangle on the last area.
 #include "app/capture_ways.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "app/capture_window.h"
 #include "capture/rect_selection.h"
+#include "settings/last_area.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -26,6 +27,20 @@ void OutlineBands(const RECT& area, int32_t width, RECT bands[4]) {
 // a click would snip.
 int32_t OutlineWidth() { return std::max<int32_t>(Settings.PenWidth, 1); }
 
+// More monitors than any desk has; those beyond are left out.
+constexpr int kMaxMonitors = 32;
+
+struct MonitorRects {
+    RECT rects[kMaxMonitors];
+    int count = 0;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
+    auto* monitors = reinterpret_cast<MonitorRects*>(data);
+    if (monitors->count < kMaxMonitors) monitors->rects[monitors->count++] = *rect;
+    return TRUE;
+}
+
 bool SameFind(const WayChoice& a, const WayChoice& b) {
     return a.found == b.found && (!a.found || (EqualRect(&a.area, &b.area) && a.window == b.window));
 }
@@ -35,6 +50,15 @@ bool SameFind(const WayChoice& a, const WayChoice& b) {
 ChoosingWay NextWay(int32_t way, bool backwards) {
     const int32_t current = way >= 0 && way < kWayCount ? way : DragWay;
     return static_cast<ChoosingWay>((current + (backwards ? kWayCount - 1 : 1)) % kWayCount);
+}
+
+RECT CutToMonitors(const RECT& area, const RECT* monitors, int count) {
+    RECT cut = {};
+    for (int i = 0; i < count; ++i) {
+        RECT part;
+        if (IntersectRect(&part, &area, &monitors[i])) UnionRect(&cut, &cut, &part);
+    }
+    return cut;
 }
 
 RECT CaptureWnd::FrozenArea() const {
@@ -118,4 +142,33 @@ void CaptureWnd::SnipArea(const RECT& area, HWND target) {
     if (selection) selection->StartFor(captureWindow, &snapshot, left, top, target);
     // The last pixel of the area, as a release there ends a drag.
     FinishSelection(area.right - 1 - snapshot.origin.x, area.bottom - 1 - snapshot.origin.y);
+}
+
+void CaptureWnd::StartLastArea() {
+    if (state != Armed) return;
+    MonitorRects monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    RECT stored = {}, area;
+    const bool loaded = LoadLastArea(&stored);
+    const RECT onMonitors = CutToMonitors(stored, monitors.rects, monitors.count);
+    const RECT frozen = FrozenArea();
+    if (!loaded || !IntersectRect(&area, &onMonitors, &frozen)) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    // The rectangle takes the place of a window's or monitor's outline.
+    InvalidateOutline();
+    choice = WayChoice{};
+    UpdateWindow(captureWindow);
+    // As if pressed on the area's top-left pixel with the pointer moved to its bottom-right one.
+    BeginSelection(RectangleKind, area.left - snapshot.origin.x, area.top - snapshot.origin.y);
+    PutPointerAt(POINT{area.right - 1, area.bottom - 1});
+    UpdateCursor();
+}
+
+void CaptureWnd::KeepLastArea() {
+    const Gdiplus::Rect bounds = selection->Bounds();
+    if (bounds.Width <= 0 || bounds.Height <= 0) return;
+    const LONG left = bounds.X + snapshot.origin.x, top = bounds.Y + snapshot.origin.y;
+    StoreLastArea(RECT{left, top, left + bounds.Width, top + bounds.Height});
 }

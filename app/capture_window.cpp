@@ -293,6 +293,7 @@ bool CaptureWnd::PublishSelection() {
         DeleteSelection();
         return true;
     }
+    KeepLastArea();
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;

@@ -84,6 +84,7 @@ struct CaptureWnd {
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
     void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
+    void BeginSelection(int32_t kind, int32_t x, int32_t y);
     bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void MoveSelectionTo(int32_t x, int32_t y);
@@ -91,6 +92,7 @@ struct CaptureWnd {
     void OnKeyDown(UINT key, bool repeat);
     void OnKeyUp(UINT key);
     void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
+    void PutPointerAt(POINT to);                 // as the keys put it, the selection following
     void OnEnterOrSpaceDown(UINT key, bool repeat);
     void PressOrReleaseAtPointer();
     POINT PointerPosition() const;  // in screen coordinates
@@ -107,6 +109,8 @@ struct CaptureWnd {
     void SnipChoiceAt(int32_t x, int32_t y);  // a click's or Enter's
     // Snips the area (on the screen) as a rectangle drawn over it, with the address of `target`.
     void SnipArea(const RECT& area, HWND target);
+    void StartLastArea();  // R: a rectangle on the last snip's area, its corner to be moved
+    void KeepLastArea();   // the area of the selection being published, for R
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();
