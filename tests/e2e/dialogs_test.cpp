@@ -249,6 +249,8 @@ struct AboutCloseCase {
     UINT modifiers;
 };
 
+void PrintTo(const AboutCloseCase& c, std::ostream* os) { *os << c.label; }
+
 class AboutBoxTest : public DialogsTest, public testing::WithParamInterface<AboutCloseCase> {};
 
 TEST_P(AboutBoxTest, Closes) {

@@ -36,9 +36,12 @@ std::string Describe(COLORREF c) {
 }
 
 struct NormalizeCase {
+    const char* name;
     int x1, y1, x2, y2;
     int x, y, width, height;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.name; }
 
 class NormalizeRectTest : public testing::TestWithParam<NormalizeCase> {};
 
@@ -54,11 +57,13 @@ TEST_P(NormalizeRectTest, SpansFromTheSmallerToTheLargerCoordinate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, NormalizeRectTest,
-                         testing::Values(NormalizeCase{5, 7, 2, 10, 2, 7, 3, 3}, NormalizeCase{2, 10, 5, 7, 2, 7, 3, 3},
-                                         NormalizeCase{4, 9, 4, 9, 4, 9, 0, 0},
-                                         NormalizeCase{100, 100, 200, 150, 100, 100, 100, 50},
-                                         NormalizeCase{200, 150, 100, 100, 100, 100, 100, 50},
-                                         NormalizeCase{-3, 5, 2, -1, -3, -1, 5, 6}));
+                         testing::Values(NormalizeCase{"FirstRightOfSecond", 5, 7, 2, 10, 2, 7, 3, 3},
+                                         NormalizeCase{"FirstBelowSecond", 2, 10, 5, 7, 2, 7, 3, 3},
+                                         NormalizeCase{"SamePoint", 4, 9, 4, 9, 4, 9, 0, 0},
+                                         NormalizeCase{"DownRight", 100, 100, 200, 150, 100, 100, 100, 50},
+                                         NormalizeCase{"UpLeft", 200, 150, 100, 100, 100, 100, 100, 50},
+                                         NormalizeCase{"NegativeCoordinates", -3, 5, 2, -1, -3, -1, 5, 6}),
+                         [](const testing::TestParamInfo<NormalizeCase>& info) { return std::string(info.param.name); });
 
 struct ReleaseCase {
     const char* name;
