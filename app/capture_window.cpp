@@ -18,6 +18,7 @@ const char kCaptureClassName[] = "Fenrik.CaptureWnd";
 const wchar_t kClipboardBusyText[] =
     L"Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
     L"als...“ sichern.";
+const wchar_t kNoMemoryForSnippetText[] = L"Für diesen Ausschnitt reicht der Speicher nicht.";
 
 bool fitInProgress = false;
 
@@ -42,6 +43,17 @@ void CloseMenuInFront() {
     }
     // The default window procedure ends the menu on WM_CANCELMODE. A program that hangs costs a bounded wait.
     SendMessageTimeoutW(front.hwndMenuOwner, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+}
+
+// What the balloon says of a snip that did not reach the clipboard; null when there is nothing to say.
+const wchar_t* CopyFailureText(CopyOutcome outcome) {
+    switch (outcome) {
+    case CopyOutcome::NoMemory: return kNoMemoryForSnippetText;
+    case CopyOutcome::NotPublished: return kClipboardBusyText;
+    case CopyOutcome::Published:
+    case CopyOutcome::NoSnippet: break;
+    }
+    return nullptr;
 }
 
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
@@ -273,31 +285,30 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
     LetGoOfMouse();
-    bool copied = true;
+    CopyOutcome outcome = CopyOutcome::NoSnippet;
     if (selection) {
         selection->End(captureWindow, x, y);
-        copied = PublishSelection();
+        outcome = PublishSelection();
     }
     HideCaptureWindow();
-    if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
+    if (const wchar_t* text = CopyFailureText(outcome)) ShowTrayBalloon(captureWindow, text);
 }
 
-bool CaptureWnd::PublishSelection() {
+CopyOutcome CaptureWnd::PublishSelection() {
     publishing = true;
     const CopyOutcome outcome = selection->CopyToClipboard(captureWindow);
     publishing = false;
     // A snip without pixels leaves the clipboard as it was, and with it the snippet Save As saves.
     if (outcome == CopyOutcome::NoSnippet) {
         DeleteSelection();
-        return true;
+        return outcome;
     }
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    const bool copied = outcome != CopyOutcome::NotPublished;
     // Save As must find this snippet after later grabs; without a picture of its own it would not.
     if (!published->KeepPicture()) ReplacePublished(nullptr);
-    return copied;
+    return outcome;
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }

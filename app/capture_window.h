@@ -9,6 +9,7 @@
 
 class SelectionBase;
 class SettingsDialog;
+enum class CopyOutcome;
 
 enum CaptureState : int32_t { Idle = 0, Armed = 1, Selecting = 2 };
 enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
@@ -68,7 +69,7 @@ struct CaptureWnd {
     void DropDrag(CaptureState next);
     // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.
     void FinishSelection(int32_t x, int32_t y);
-    bool PublishSelection();  // false when the clipboard could not be had
+    CopyOutcome PublishSelection();
     void DeleteSelection();
     void ReplacePublished(SelectionBase* next);  // deletes the snippet published before
     void OnPaint();
