@@ -56,6 +56,30 @@ const wchar_t* CopyFailureText(CopyOutcome outcome) {
     return nullptr;
 }
 
+struct OwnedWindowSearch {
+    HWND owner, skipped[2];
+    HWND found;
+};
+
+BOOL CALLBACK TakeOwnedWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(data);
+    char className[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window == search->skipped[0] || window == search->skipped[1] || lstrcmpA(className, "#32770") != 0 ||
+        !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible dialog or message box of this thread that `owner` owns, other than the two given (either
+// may be null); null when there is none. The save dialog has no handle of ours: it is found this way.
+HWND OwnedWindowOtherThan(HWND owner, HWND skipped, HWND alsoSkipped) {
+    OwnedWindowSearch search = {owner, {skipped, alsoSkipped}, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), TakeOwnedWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
 void BringForward(HWND dialog) { SetForegroundWindow(GetLastActivePopup(dialog)); }
 
@@ -351,12 +375,20 @@ void CaptureWnd::OnCommand(WORD id) {
 }
 
 void CaptureWnd::ShowSaveAsDialog() {
+    // The tray menu stays usable while the dialog is open: a second command brings it forward.
+    if (savingAs) {
+        if (HWND open = OwnedWindowOtherThan(ownerWindow, settingsDialog ? settingsDialog->window : nullptr, aboutBox))
+            BringForward(open);
+        return;
+    }
+    savingAs = true;
     wchar_t path[kSaveAsPathCapacity];
     const char* mimeType = nullptr;
-    if (!AskSaveAsPath(ownerWindow, path, &mimeType)) return;
     // A snip published while the dialog was open replaces the snippet.
-    SaveSnippetAs(ownerWindow, published, path, mimeType);
+    if (AskSaveAsPath(ownerWindow, path, &mimeType)) SaveSnippetAs(ownerWindow, published, path, mimeType);
+    savingAs = false;
 }
+
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
     EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));

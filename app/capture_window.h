@@ -38,6 +38,7 @@ struct CaptureWnd {
     bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
+    bool savingAs = false;                     // the save command runs: its dialog or its messages are open
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
