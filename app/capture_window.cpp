@@ -92,6 +92,9 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->OnHotKey(); return 0;
+    case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
+    case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -295,15 +298,20 @@ bool CaptureWnd::PublishSelection() {
     ReplacePublished(selection);
     selection = nullptr;
     const bool copied = outcome != CopyOutcome::NotPublished;
-    // Save As must find this snippet after later grabs; without a picture of its own it would not.
-    if (!published->KeepPicture()) ReplacePublished(nullptr);
+    // Save As must find this snippet after later grabs; without a picture of its own it would not,
+    // nor could the clipboard's PNG be made from it.
+    if (!published->KeepPicture()) {
+        ReplacePublished(nullptr);
+    } else if (copied) {
+        clipboardPng.Offer(published);
+    }
     return copied;
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }
 
 void CaptureWnd::ReplacePublished(SelectionBase* next) {
-    Discard(published);
+    if (!clipboardPng.KeepReplaced(published)) Discard(published);
     published = next;
 }
 
