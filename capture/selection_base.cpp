@@ -2,10 +2,20 @@
 #include "capture/selection_base.h"
 
 #include "capture/gdiplus_helpers.h"
+#include "capture/monitor_dpi.h"
 #include "capture/screen_snapshot.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+Gdiplus::Bitmap* AtResolution(Gdiplus::Bitmap* image, UINT dpi) {
+    if (image) image->SetResolution(static_cast<Gdiplus::REAL>(dpi), static_cast<Gdiplus::REAL>(dpi));
+    return image;
+}
+
+}  // namespace
 
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     rect.X = x1 < x2 ? x1 : x2;
@@ -30,7 +40,16 @@ void SelectionBase::StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t 
 void SelectionBase::StartFor(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y, HWND target) {
     snapshot = snapshotToUse;
     targetWindow = target;
+    RECT bounds = {};
+    GetWindowRect(window, &bounds);
+    monitorDpi = MonitorDpiAt(POINT{bounds.left + x, bounds.top + y});
     Begin(window, x, y);
+}
+
+Gdiplus::Bitmap* SelectionBase::ExtractSnippet() { return AtResolution(ExtractImage(), monitorDpi); }
+
+Gdiplus::Bitmap* SelectionBase::ExtractTransparentSnippet() {
+    return AtResolution(ExtractTransparentImage(), monitorDpi);
 }
 
 void SelectionBase::Reset() {
