@@ -83,7 +83,7 @@ struct CaptureWnd {
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
-    void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
+    void PressAt(int32_t x, int32_t y, SelectionKind kind);  // starts a selection: the button's press, or Enter's
     bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void MoveSelectionTo(int32_t x, int32_t y);
@@ -113,6 +113,8 @@ struct CaptureWnd {
 
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterCaptureClass(HINSTANCE instance);
+// The kind a press selects with Shift held or not; CurrentSelectionKind with Shift as it is now.
+SelectionKind SelectionKindFor(bool shiftHeld);
 SelectionKind CurrentSelectionKind();
 // The system's double-click rule: a press less than `doubleClickTime` milliseconds after the first
 // (or stamped before it) and less than half of `doubleClickArea` away from it on each axis.
