@@ -392,6 +392,31 @@ TEST_F(FreehandSelectionTest, TheOutlineFollowsALongDragToItsRelease) {
     delete image;
 }
 
+// The release point joins the outline as a move to it would, unless it is the last point: also when
+// it differs from that in only one coordinate.
+TEST_F(FreehandSelectionTest, TheReleasePointJoinsTheOutlineUnlessItIsTheLastPoint) {
+    const struct {
+        const char* name;
+        POINT release;
+        bool joins;
+    } cases[] = {{"only x differs", {70, 50}, true},
+                 {"only y differs", {50, 80}, true},
+                 {"both differ", {70, 80}, true},
+                 {"the last point", {50, 50}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selection_->Begin(hiddenWindow_, 20, 20);
+        selection_->Move(hiddenWindow_, 50, 20);
+        selection_->Move(hiddenWindow_, 50, 50);
+        selection_->End(hiddenWindow_, c.release.x, c.release.y);
+        ASSERT_EQ(selection_->pointCount, c.joins ? 4 : 3);
+        EXPECT_EQ(selection_->points[3 - !c.joins].x, c.release.x);
+        EXPECT_EQ(selection_->points[3 - !c.joins].y, c.release.y);
+        // The outline reaches the release point: the snippet holds it.
+        EXPECT_TRUE(PathBounds().Equals(Gdiplus::Rect(20, 20, c.release.x - 20, c.release.y - 20)));
+    }
+}
+
 // The outline's array as it grows from 1024 points to 2048, 4096 and 8192: no point is written
 // beyond the end of its block, and every point stays as it was traced.
 TEST_F(FreehandSelectionTest, TheGrowingOutlineWritesNoPointBeyondItsBlock) {
