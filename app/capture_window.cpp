@@ -128,6 +128,9 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->OnHotKey(); return 0;
+    case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
+    case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -330,15 +333,20 @@ CopyOutcome CaptureWnd::PublishSelection() {
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    // Save As must find this snippet after later grabs; without a picture of its own it would not.
-    if (!published->KeepPicture()) ReplacePublished(nullptr);
+    // Save As must find this snippet after later grabs; without a picture of its own it would not,
+    // nor could the clipboard's PNG be made from it.
+    if (!published->KeepPicture()) {
+        ReplacePublished(nullptr);
+    } else if (outcome == CopyOutcome::Published) {
+        clipboardPng.Offer(published);
+    }
     return outcome;
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }
 
 void CaptureWnd::ReplacePublished(SelectionBase* next) {
-    Discard(published);
+    if (!clipboardPng.KeepReplaced(published)) Discard(published);
     published = next;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
+#include "output/clipboard_png.h"
 
 class SelectionBase;
 class SettingsDialog;
@@ -47,6 +48,7 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
+    ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;

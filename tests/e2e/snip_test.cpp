@@ -2,6 +2,7 @@
 // JPEG, and the same snippet saved again through the tray menu and the real save dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/input.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -71,6 +73,27 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
     EXPECT_EQ(jpeg.width, kSnipWidth);
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
+    // The monitor's resolution in every format: the DIB's header, the JPEG's JFIF density, the PNG's
+    // pHYs; and the PNG, asked for now, is the DIB's picture, opaque.
+    const DWORD dpi = GetParam();
+    const uint32_t pelsPerMeter = dpi == 144 ? 5669 : 3780;
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(DibPelsPerMeter(ClipboardBytes(CF_DIB), &x, &y));
+    EXPECT_EQ(x, pelsPerMeter);
+    EXPECT_EQ(y, pelsPerMeter);
+    int unit = 0;
+    ASSERT_TRUE(JfifDensity(FileBytes(Widen(jpegPath_)), &unit, &x, &y));
+    EXPECT_EQ(unit, 1) << "dots per inch";
+    EXPECT_EQ(x, dpi);
+    EXPECT_EQ(y, dpi);
+    DecodedPng png;
+    ASSERT_TRUE(DecodePngIndependently(ClipboardBytes(RegisterClipboardFormatA("PNG")), png));
+    EXPECT_EQ(CountMismatches(png.rgb, dib, 0), 0);
+    EXPECT_EQ(std::count(png.alpha.begin(), png.alpha.end(), 255), kSnipWidth * kSnipHeight);
+    EXPECT_EQ(png.unit, 1);
+    EXPECT_EQ(png.xPerUnit, pelsPerMeter);
+    EXPECT_EQ(png.yPerUnit, pelsPerMeter);
+
     // "&Speichern als..." by its mnemonic, a Polish and Cyrillic name typed as Unicode keys, and the
     // fifth type (PNG) chosen: a bare name gets that type and its extension; a typed known extension
     // chooses the format itself.
@@ -95,6 +118,19 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
         ASSERT_TRUE(WaitUntil([&] { return FileExists(c.saved); }));
         EXPECT_EQ(FileStart(c.saved, c.signature.size()), c.signature);
         EXPECT_EQ(CountMismatches(DecodeImageFile(c.saved), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+        // The file's own resolution fields, read from its bytes.
+        const std::string bytes = FileBytes(c.saved);
+        DecodedPng saved;
+        if (c.signature == "BM") {
+            ASSERT_TRUE(BmpPelsPerMeter(bytes, &x, &y));
+        } else {
+            ASSERT_TRUE(DecodePngIndependently(bytes, saved));
+            EXPECT_EQ(saved.unit, 1);
+            EXPECT_EQ(CountMismatches(saved.rgb, kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+            x = static_cast<uint32_t>(saved.xPerUnit), y = static_cast<uint32_t>(saved.yPerUnit);
+        }
+        EXPECT_EQ(x, pelsPerMeter);
+        EXPECT_EQ(y, pelsPerMeter);
         DeleteFileW(c.saved.c_str());
     }
     EXPECT_FALSE(FileExists(name)) << "nothing under the bare name";
