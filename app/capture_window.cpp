@@ -397,7 +397,6 @@ void CaptureWnd::ShowSaveAsDialog() {
     savingAs = false;
 }
 
-
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
     EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));
 }

@@ -477,7 +477,12 @@ TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAre
     } cases[] = {
         {"the key cannot be opened", "RegCreateKeyA", reinterpret_cast<void*>(RefuseKey), nullptr, 0},
         {"every write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), nullptr, 0},
-        {"the last write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode", 4},
+        {"only PenWidth is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenWidth", 4},
+        {"only PenColor is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenColor", 4},
+        {"only IfIncludeURL is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "IfIncludeURL", 4},
+        {"only HotKey is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "HotKey", 4},
+        {"only SelectMode, the last, is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode",
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
