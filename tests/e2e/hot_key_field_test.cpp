@@ -1,5 +1,6 @@
 // The real fenrik.exe: the hot key as the user sets it in the settings dialog with real keys (through
-// the X server), read back from the registry and tried in another program.
+// the X server), read back from the registry and tried in another program; and a hot key that another
+// program held at start-up, taken once it is free.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -45,6 +46,13 @@ HWND FocusOf(HWND window) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Whether the thread of the window runs a menu's loop, which takes the keys.
+bool InMenuMode(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMENUMODE);
 }
 
 // A window of this test program that holds a hot key, as another program would.
@@ -224,5 +232,53 @@ TEST_F(HotKeyFieldTest, AnEmptyFieldIsAskedAboutAndNoKeepsTheHotKey) {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     }
 }
+
+enum class IconUse { Press, Menu };
+void PrintTo(IconUse use, std::ostream* os) { *os << (use == IconUse::Press ? "Press" : "Menu"); }
+
+class HotKeyFreedTest : public testing::TestWithParam<IconUse> {
+protected:
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
+};
+
+// F11 is held by another program when the tool starts, and let go later: the next use of the icon
+// takes it, and from then on F11 captures.
+TEST_P(HotKeyFreedTest, TheNextUseOfTheIconTakesIt) {
+    HotKeyHolder other(0, VK_F11);
+    ASSERT_TRUE(other.held());
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    EXPECT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000)) << "the balloon says it is taken";
+    other.LetGo();
+    ASSERT_TRUE(XDo("key F11"));
+    PumpMessages(500);
+    ASSERT_FALSE(IsWindowVisible(window)) << "nothing has taken F11 yet";
+
+    if (GetParam() == IconUse::Press) {
+        PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+        ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+        ASSERT_TRUE(XDo("key Escape"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+    } else {
+        PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+        ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+        // Through SendInput: an Escape through X reached the open tray menu in some runs only.
+        ASSERT_TRUE(WaitUntil([&] { return InMenuMode(window); }));
+        TapKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; }));
+    }
+    EXPECT_FALSE(IsFree(0x7A)) << "the tool holds F11";
+    ASSERT_TRUE(XDo("key F11"));
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window); })) << "F11 captures";
+    XDo("key Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Icon, HotKeyFreedTest, testing::Values(IconUse::Press, IconUse::Menu),
+                         [](const testing::TestParamInfo<IconUse>& info) {
+                             return std::string(info.param == IconUse::Press ? "Press" : "Menu");
+                         });
 
 }  // namespace
