@@ -261,6 +261,7 @@ void CaptureWnd::StartCaptureFromTray() {
     const DWORD pressTime = GetTickCount();
     POINT pressAt = {};
     GetCursorPos(&pressAt);
+    RetryHotKey();
     StartCapture();
     if (state != Armed) return;
     // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.

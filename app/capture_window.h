@@ -105,6 +105,7 @@ struct CaptureWnd {
     // combination registered before stays.
     bool RegisterCaptureHotKey();
     bool UseHotKey(uint32_t hotKey);
+    void RetryHotKey();  // at a press on the icon and at its menu
     void ShowHotKeyTakenBalloon();
 
     // The save command: the dialog, then the selection current when it has closed.
