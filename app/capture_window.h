@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
 
@@ -45,6 +46,7 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
+    Countdown countdown;     // a delayed capture, while it counts down
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -76,6 +78,7 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+    void OnTimer(UINT_PTR timer);  // the countdown's (app/countdown.cpp)
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
