@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
 #include "output/clipboard_png.h"
@@ -49,6 +50,7 @@ struct CaptureWnd {
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
+    Countdown countdown;        // a delayed capture, while it counts down
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -80,6 +82,7 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+    void OnTimer(UINT_PTR timer);  // the countdown's (app/countdown.cpp)
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
