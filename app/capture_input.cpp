@@ -39,11 +39,12 @@ POINT StepOntoScreen(POINT from, POINT step) {
 
 }  // namespace
 
-SelectionKind CurrentSelectionKind() {
-    const bool shiftHeld = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+SelectionKind SelectionKindFor(bool shiftHeld) {
     if (Settings.SelectMode == 2) return shiftHeld ? FreehandKind : RectangleKind;
     return shiftHeld ? RectangleKind : FreehandKind;
 }
+
+SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0); }
 
 void CaptureWnd::HoldMouse() {
     SetCapture(captureWindow);
@@ -79,14 +80,11 @@ void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
         choice.pressed = true;
         return;
     }
-    PressAt(x, y);
+    PressAt(x, y, CurrentSelectionKind());
 }
 
-void CaptureWnd::PressAt(int32_t x, int32_t y) {
-    if (state == Armed) BeginSelection(CurrentSelectionKind(), x, y);
-}
-
-void CaptureWnd::BeginSelection(int32_t kind, int32_t x, int32_t y) {
+void CaptureWnd::PressAt(int32_t x, int32_t y, SelectionKind kind) {
+    if (state != Armed) return;
     state = Selecting;
     dragKind = kind;
     if (dragKind == RectangleKind) {
@@ -172,7 +170,9 @@ void CaptureWnd::PressOrReleaseAtPointer() {
     if (state == Armed && choice.way != DragWay) {
         SnipChoiceAt(at.x, at.y);
     } else if (state == Armed) {
-        PressAt(at.x, at.y);
+        // Shift as it was at this key's press (the state that goes with the message being handled),
+        // not as it is by the time a busy machine gets to it.
+        PressAt(at.x, at.y, SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0));
     } else if (state == Selecting) {
         FinishSelection(at.x, at.y);
     }

@@ -161,7 +161,7 @@ void CaptureWnd::StartLastArea() {
     choice = WayChoice{};
     UpdateWindow(captureWindow);
     // As if pressed on the area's top-left pixel with the pointer moved to its bottom-right one.
-    BeginSelection(RectangleKind, area.left - snapshot.origin.x, area.top - snapshot.origin.y);
+    PressAt(area.left - snapshot.origin.x, area.top - snapshot.origin.y, RectangleKind);
     PutPointerAt(POINT{area.right - 1, area.bottom - 1});
     UpdateCursor();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/capture_ways.h"
+#include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
 #include "capture/window_list.h"
@@ -53,6 +54,7 @@ struct CaptureWnd {
     POINT trayPressAt = {};  // on the screen
     WayChoice choice;           // the way of choosing on the frozen screen, and what it found
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
+    Countdown countdown;        // a delayed capture, while it counts down
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -84,11 +86,11 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+    void OnTimer(UINT_PTR timer);  // the countdown's (app/countdown.cpp)
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
-    void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
-    void BeginSelection(int32_t kind, int32_t x, int32_t y);
+    void PressAt(int32_t x, int32_t y, SelectionKind kind);  // starts a selection: the button's press, or Enter's
     bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void MoveSelectionTo(int32_t x, int32_t y);
@@ -123,6 +125,7 @@ struct CaptureWnd {
     // combination registered before stays.
     bool RegisterCaptureHotKey();
     bool UseHotKey(uint32_t hotKey);
+    void RetryHotKey();  // at a press on the icon and at its menu
     void ShowHotKeyTakenBalloon();
 
     // The save command: the dialog, then the selection current when it has closed.
@@ -131,6 +134,8 @@ struct CaptureWnd {
 
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterCaptureClass(HINSTANCE instance);
+// The kind a press selects with Shift held or not; CurrentSelectionKind with Shift as it is now.
+SelectionKind SelectionKindFor(bool shiftHeld);
 SelectionKind CurrentSelectionKind();
 // The system's double-click rule: a press less than `doubleClickTime` milliseconds after the first
 // (or stamped before it) and less than half of `doubleClickArea` away from it on each axis.
