@@ -199,4 +199,28 @@ TEST_F(LastAreaKeyTest, RStartsARectangleOnTheAreaCutToTheMonitorsAndItsSnipIsKe
     }
 }
 
+TEST_F(LastAreaKeyTest, AnOutlinesSnipKeepsItsBoundsForR) {
+    Settings.SelectMode = 1;  // a plain drag draws an outline
+    app_.StartCapture();
+    app_.OnButtonDown(120, 110);
+    const POINT corners[] = {{170, 110}, {170, 150}, {120, 150}, {120, 110}};
+    for (const POINT& p : corners) app_.OnMouseMove(p.x, p.y);
+    app_.OnButtonUp(120, 110);
+    ASSERT_EQ(app_.state, Idle);
+    RECT kept;
+    ASSERT_TRUE(LoadLastArea(&kept));
+    EXPECT_TRUE(Same(kept, RECT{120, 110, 170, 150}));
+
+    app_.StartCapture();
+    PressR();
+    auto* rectangle = static_cast<RectSelection*>(app_.selection);
+    ASSERT_EQ(app_.dragKind, RectangleKind);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->anchorX, 120);
+    EXPECT_EQ(rectangle->anchorY, 110);
+    EXPECT_EQ(rectangle->cornerX, 169);
+    EXPECT_EQ(rectangle->cornerY, 149);
+    app_.CancelCapture();
+}
+
 }  // namespace
