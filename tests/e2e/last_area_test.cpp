@@ -83,4 +83,40 @@ TEST_F(LastAreaTest, TheMouseMovesTheCornerOfRsRectangleAndAClickEndsIt) {
     ExpectSnipOf(RECT{300, 250, 461, 351});
 }
 
+TEST_F(LastAreaTest, AStoredValueThatIsNoAreaOnTheMonitorsSnipsNothing) {
+    const struct {
+        const char* name;
+        DWORD type;
+        int32_t data[5];
+        DWORD size;
+    } cases[] = {
+        {"a DWORD", REG_DWORD, {300}, 4},
+        {"too short", REG_BINARY, {300, 250, 420}, 12},
+        {"too long", REG_BINARY, {300, 250, 420, 330, 0}, 20},
+        {"an area's bytes as text", REG_SZ, {300, 250, 420, 330}, 16},
+        {"empty", REG_BINARY, {300, 250, 300, 330}, 16},
+        {"inverted", REG_BINARY, {420, 330, 300, 250}, 16},
+        {"on no monitor", REG_BINARY, {3000, 2500, 3100, 2600}, 16},
+    };
+    const POINT at = {500, 400};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRawValue("LastArea", c.type, c.data, c.size);
+        ASSERT_TRUE(XMoveTo(at.x, at.y));
+        ASSERT_TRUE(WaitForPointerAt(at));
+        Capture();
+        const DWORD clipboard = GetClipboardSequenceNumber();
+        TapKey('R');
+        // An area would have put the pointer on its bottom-right pixel at once.
+        PumpMessages(500);
+        POINT now = {};
+        GetCursorPos(&now);
+        EXPECT_TRUE(now.x == at.x && now.y == at.y) << now.x << ", " << now.y;
+        EXPECT_TRUE(IsWindowVisible(window_));
+        TapKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+        EXPECT_EQ(GetClipboardSequenceNumber(), clipboard);
+    }
+}
+
 }  // namespace
