@@ -70,6 +70,17 @@ private:
     HWND window_ = nullptr;
 };
 
+struct KeyTime {
+    DWORD before = 0, after = 0;
+};
+
+// The time from a key's press to now, as the range that the press's uncertain moment gives.
+void Record(const char* what, const KeyTime& key) {
+    const DWORD now = GetTickCount();
+    testing::Test::RecordProperty(what, std::to_string(now - key.after) + " to " + std::to_string(now - key.before));
+    std::printf("%s: %lu to %lu ms\n", what, now - key.after, now - key.before);
+}
+
 class DelayedCaptureTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -84,9 +95,9 @@ protected:
     bool FindIcon() { return WaitUntil([&] { return FindTrayIcon(&icon_, &ground_); }); }
     POINT IconCentre() const { return POINT{(icon_.left + icon_.right) / 2, (icon_.top + icon_.bottom) / 2}; }
 
-    // Right-clicks the icon, opens "&Verzögert einfangen" and chooses the item of `key`; `keyAt` is
-    // when that key was pressed. Succeeds once the menus have closed.
-    testing::AssertionResult ChooseDelayed(char key, DWORD* keyAt = nullptr) {
+    // Right-clicks the icon, opens "&Verzögert einfangen" and chooses the item of `key`; the key's
+    // press came between `key->before` and `key->after`. Succeeds once the menus have closed.
+    testing::AssertionResult ChooseDelayed(char key, KeyTime* keyTime = nullptr) {
         // A click soon after the last is a double-click, which opens no menu.
         const DWORD sinceLastClick = GetTickCount() - lastClick_;
         if (sinceLastClick <= GetDoubleClickTime()) PumpMessages(GetDoubleClickTime() + 50 - sinceLastClick);
@@ -95,8 +106,9 @@ protected:
         if (!WaitUntil([] { return VisiblePopupMenus() == 1; })) return testing::AssertionFailure() << "no tray menu";
         TapKey('V');
         if (!WaitUntil([] { return VisiblePopupMenus() == 2; })) return testing::AssertionFailure() << "no submenu";
-        if (keyAt) *keyAt = GetTickCount();
+        const DWORD before = GetTickCount();
         TapKey(key);
+        if (keyTime) *keyTime = KeyTime{before, GetTickCount()};
         if (!WaitUntil([] { return VisiblePopupMenus() == 0; })) return testing::AssertionFailure() << "menus stayed";
         return testing::AssertionSuccess();
     }
@@ -121,15 +133,10 @@ protected:
     DWORD lastClick_ = GetTickCount() - 60000;
 };
 
-void Record(const char* what, DWORD milliseconds) {
-    testing::Test::RecordProperty(what, static_cast<int>(milliseconds));
-    std::printf("%s: %lu ms\n", what, milliseconds);
-}
-
 // Chosen from the tray, the countdown leaves the front to the user, who opens a menu of another
 // program; at the end the screen is frozen with that menu, and the first drag snips it as it was.
 TEST_F(DelayedCaptureTest, AMenuOpenedDuringTheCountdownIsFrozenAndSnippedByTheFirstDrag) {
-    DWORD chosen = 0;
+    KeyTime chosen;
     ASSERT_TRUE(ChooseDelayed('3', &chosen));
     EXPECT_FALSE(IsWindowVisible(window_));
     PumpMessages(1000);
@@ -149,15 +156,15 @@ TEST_F(DelayedCaptureTest, AMenuOpenedDuringTheCountdownIsFrozenAndSnippedByTheF
     ASSERT_TRUE(WaitUntil(
         [&] {
             if (CoversScreen(window_)) {
-                frozenAfter = GetTickCount() - chosen;
+                Record("key to frozen", chosen);
+                frozenAfter = GetTickCount() - chosen.before;
                 return true;
             }
-            if (GetTickCount() - chosen < 2700)
+            if (GetTickCount() - chosen.before < 2700)
                 menuStayed = menuStayed && GetForegroundWindow() == program.window() && OpenPopupMenu() == menu;
             return false;
         },
         10000));
-    Record("chosen to frozen", frozenAfter);
     EXPECT_TRUE(menuStayed);
     EXPECT_GE(frozenAfter, 2900u);
 
@@ -173,14 +180,17 @@ TEST_F(DelayedCaptureTest, AMenuOpenedDuringTheCountdownIsFrozenAndSnippedByTheF
 // normal ones again.
 TEST_F(DelayedCaptureTest, TheIconAndTheTipCountTheSecondsDown) {
     ASSERT_TRUE(XMoveTo(IconCentre().x, IconCentre().y));
-    DWORD chosen = 0;
+    KeyTime chosen;
     ASSERT_TRUE(ChooseDelayed('3', &chosen));
     ASSERT_TRUE(HoverOver(icon_));
     std::vector<int> seconds;
     std::vector<std::wstring> tips;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            if (CoversScreen(window_)) return true;
+            if (CoversScreen(window_)) {
+                Record("key to frozen", chosen);
+                return true;
+            }
             // A picture between two (the shell repainting, its tip over the icon) is none of them.
             const int shown = SecondsShown();
             if (shown >= 0 && (seconds.empty() || seconds.back() != shown)) seconds.push_back(shown);
@@ -189,7 +199,6 @@ TEST_F(DelayedCaptureTest, TheIconAndTheTipCountTheSecondsDown) {
             return false;
         },
         10000));
-    Record("chosen to frozen", GetTickCount() - chosen);
     // The normal icon and tip may come back in the last moment before the frozen screen covers them.
     if (!seconds.empty() && seconds.back() == 0) seconds.pop_back();
     if (!tips.empty() && tips.back() == kNormalTip) tips.pop_back();
@@ -206,12 +215,11 @@ TEST_F(DelayedCaptureTest, TheIconAndTheTipCountTheSecondsDown) {
 TEST_F(DelayedCaptureTest, ChosenAgainItStartsAfresh) {
     ASSERT_TRUE(ChooseDelayed('3'));
     PumpMessages(1500);
-    DWORD chosenAgain = 0;
+    KeyTime chosenAgain;
     ASSERT_TRUE(ChooseDelayed('3', &chosenAgain));
     ASSERT_TRUE(Frozen(10000));
-    const DWORD frozenAfter = GetTickCount() - chosenAgain;
-    Record("chosen again to frozen", frozenAfter);
-    EXPECT_GE(frozenAfter, 2900u);
+    Record("key chosen again to frozen", chosenAgain);
+    EXPECT_GE(GetTickCount() - chosenAgain.before, 2900u);
     TapKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
 }
@@ -227,9 +235,11 @@ class CaptureDuringTheCountdownTest : public DelayedCaptureTest, public testing:
 
 // Another start captures at once and ends the countdown: no second capture follows at its end.
 TEST_P(CaptureDuringTheCountdownTest, CapturesOnceAtOnce) {
-    DWORD chosen = 0;
+    KeyTime chosen;
     ASSERT_TRUE(ChooseDelayed('3', &chosen));
     PumpMessages(1000);
+    KeyTime started;
+    started.before = GetTickCount();
     switch (GetParam()) {
     case Start::HotKey: TapKey(VK_F11); break;
     case Start::IconClick: ASSERT_TRUE(XClick(IconCentre().x, IconCentre().y)); break;
@@ -239,13 +249,14 @@ TEST_P(CaptureDuringTheCountdownTest, CapturesOnceAtOnce) {
         TapKey('J');
         break;
     }
+    started.after = GetTickCount();
     ASSERT_TRUE(Frozen(5000));
-    Record("chosen to the other start's frozen screen", GetTickCount() - chosen);
+    Record("the other start to frozen", started);
     TapKey(VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     EXPECT_TRUE(WaitUntil([&] { return SecondsShown() == 0; }));
     // Past the end of the countdown, and a second more.
-    const DWORD waited = GetTickCount() - chosen;
+    const DWORD waited = GetTickCount() - chosen.before;
     EXPECT_FALSE(Frozen(waited < 4000 ? 4000 - waited : 0)) << "a second capture followed";
     EXPECT_EQ(SecondsShown(), 0);
     EXPECT_EQ(ClipboardText(), "before the snip");
@@ -274,7 +285,7 @@ protected:
 // "&Abbrechen", a change of the display, a restarted shell or the end of the tool end the
 // countdown with no capture, then or later, and the normal icon and tip back.
 TEST_P(CountdownEndTest, EndsWithNoCaptureAndTheNormalIcon) {
-    DWORD chosen = 0;
+    KeyTime chosen;
     ASSERT_TRUE(ChooseDelayed('3', &chosen));
     EXPECT_TRUE(WaitUntil([&] { return SecondsShown() == 3; }));
     switch (GetParam()) {
@@ -299,7 +310,7 @@ TEST_P(CountdownEndTest, EndsWithNoCaptureAndTheNormalIcon) {
     }
     EXPECT_TRUE(WaitUntil([&] { return SecondsShown() == 0; }));
     EXPECT_EQ(TipOnHover(), kNormalTip);
-    const DWORD waited = GetTickCount() - chosen;
+    const DWORD waited = GetTickCount() - chosen.before;
     EXPECT_FALSE(Frozen(waited < 4000 ? 4000 - waited : 0)) << "the capture came all the same";
     EXPECT_EQ(SecondsShown(), 0);
 }
