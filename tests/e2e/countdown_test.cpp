@@ -51,8 +51,9 @@ public:
 private:
     static DWORD WINAPI Run(void* parameter) {
         auto* self = static_cast<MenuOfOurOwn*>(parameter);
-        self->window_ = CreateWindowExA(WS_EX_TOPMOST, "static", "", WS_POPUP | WS_BORDER | WS_VISIBLE, self->at_.x - 40,
-                                        self->at_.y - 40, 240, 200, nullptr, nullptr, nullptr, nullptr);
+        self->window_ =
+            CreateWindowExA(WS_EX_TOPMOST, "static", "", WS_POPUP | WS_BORDER | WS_VISIBLE, self->at_.x - 40,
+                            self->at_.y - 40, 240, 200, nullptr, nullptr, nullptr, nullptr);
         SetForegroundWindow(self->window_);
         HMENU menu = CreatePopupMenu();
         for (const char* item : {"Rückgängig", "Ausschneiden", "Kopieren", "Einfügen"})
@@ -92,7 +93,9 @@ protected:
     }
     void TearDown() override { XDo("keyup Shift_L mouseup 1 sleep 0.05"); }
 
-    bool FindIcon() { return WaitUntil([&] { return FindTrayIcon(&icon_, &ground_); }); }
+    bool FindIcon() {
+        return WaitUntil([&] { return FindTrayIcon(&icon_, &ground_); });
+    }
     POINT IconCentre() const { return POINT{(icon_.left + icon_.right) / 2, (icon_.top + icon_.bottom) / 2}; }
 
     // Right-clicks the icon, opens "&Verzögert einfangen" and chooses the item of `key`; the key's
