@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/capture_window.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/display_size.h"
 #include "tests/support/fenrik_process.h"
