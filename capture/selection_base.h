@@ -11,8 +11,9 @@ struct ScreenSnapshot;
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // What became of a copy: published; nothing to publish (the snippet has no pixels); or not published
-// although there was a snippet (the clipboard could not be had, or its formats not made).
-enum class CopyOutcome { Published, NoSnippet, NotPublished };
+// although there was a snippet: its bitmaps could not be made for want of memory, or the clipboard
+// could not be had or refused them.
+enum class CopyOutcome { Published, NoSnippet, NoMemory, NotPublished };
 
 class SelectionBase {
 public:

@@ -17,6 +17,13 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// The formats of a copy that the clipboard never got; each may be null.
+void FreeFormats(HBITMAP bitmap, HGLOBAL dib, HGLOBAL html) {
+    if (bitmap) DeleteObject(bitmap);
+    if (dib) GlobalFree(dib);
+    if (html) GlobalFree(html);
+}
+
 }  // namespace
 
 size_t DibRowLength(UINT width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
@@ -262,10 +269,12 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
         GlobalFree(html);
         html = nullptr;
     }
-    if (!bitmap || !dib || !OpenClipboardPatiently(window)) {
-        if (bitmap) DeleteObject(bitmap);
-        if (dib) GlobalFree(dib);
-        if (html) GlobalFree(html);
+    if (!bitmap || !dib) {
+        FreeFormats(bitmap, dib, html);
+        return CopyOutcome::NoMemory;
+    }
+    if (!OpenClipboardPatiently(window)) {
+        FreeFormats(bitmap, dib, html);
         return CopyOutcome::NotPublished;
     }
     EmptyClipboard();

@@ -237,9 +237,19 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     TapKey(VK_RETURN);
     HWND replace = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
+    // The tool's question, about the file of the type's name.
+    wchar_t caption[64] = {};
+    GetWindowTextW(replace, caption, 64);
+    EXPECT_STREQ(caption, L"Fenrik");
+    EXPECT_EQ(StaticTexts(replace), name + L".png ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
     ChooseButton(replace, IDNO);
-    ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    // No: the dialog again, which is cancelled.
+    HWND again = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        again = BoxWithButton(fenrik_.process(), IDNO) ? nullptr : VisibleDialogOf(fenrik_.process());
+        return again != nullptr;
+    }));
+    PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
     EXPECT_EQ(FileStart(name + L".png", 64), before);
     DeleteFileW((name + L".png").c_str());
@@ -269,16 +279,25 @@ void ChoosePngAs(const std::wstring& name) {
     TapKey(VK_RETURN);
 }
 
-// A name whose extension the tool does not know gets the type's; the dialog asked only about the
-// name as typed, so the tool asks about the file it would replace.
+// A name whose extension the tool does not know gets the type's; the question comes once, about the
+// file it would replace, even when a file of the name as typed exists too.
 TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
     ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
-    for (const wchar_t* typedName : {L"foto.webp", L"Bericht 2026.12.18"}) {
+    const struct {
+        const wchar_t* name;
+        bool typedExists;
+    } cases[] = {{L"foto.webp", true}, {L"Bericht 2026.12.18", false}};
+    for (const auto& c : cases) {
+        const wchar_t* typedName = c.name;
         const std::wstring typed = Widen(TemporaryFolder()) + typedName, target = typed + L".png";
         SCOPED_TRACE(testing::Message() << std::string(target.begin(), target.end()));
-        const std::string before = "not to be replaced unasked";
+        const std::string before = "not to be replaced unasked", typedBefore = "never touched";
         ASSERT_TRUE(WriteTestFile(target, before));
-        ASSERT_FALSE(FileExists(typed));
+        if (c.typedExists) {
+            ASSERT_TRUE(WriteTestFile(typed, typedBefore));
+        } else {
+            ASSERT_FALSE(FileExists(typed));
+        }
 
         HWND dialog = OpenSaveAsDialog(fenrik_);
         ASSERT_NE(dialog, nullptr);
@@ -311,9 +330,14 @@ TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
         ChooseButton(question, IDYES);
         ASSERT_TRUE(WaitUntil([&] { return FileStart(target, 8) == "\x89PNG\r\n\x1A\n"; }));
         EXPECT_EQ(CountMismatches(DecodeImageFile(target), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
-        EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
+        if (c.typedExists) {
+            EXPECT_EQ(FileStart(typed, 64), typedBefore) << "the file of the name as typed stays";
+        } else {
+            EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
+        }
         EXPECT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
         DeleteFileW(target.c_str());
+        DeleteFileW(typed.c_str());
     }
 }
 
