@@ -208,6 +208,8 @@ struct WidthCase {
     bool accepted;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.label; }
+
 class PenWidthInputTest : public SettingsDialogTest, public testing::WithParamInterface<WidthCase> {};
 
 TEST_P(PenWidthInputTest, AcceptsZeroToHundredAndRefusesAnythingElse) {
@@ -299,6 +301,8 @@ struct StoredCase {
     ControlState opened;
     uint32_t written;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.label; }
 
 class StoredValueOpensTest : public SettingsDialogTest, public testing::WithParamInterface<StoredCase> {};
 
@@ -461,7 +465,12 @@ TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAre
     } cases[] = {
         {"the key cannot be opened", "RegCreateKeyA", reinterpret_cast<void*>(RefuseKey), nullptr, 0},
         {"every write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), nullptr, 0},
-        {"the last write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode", 4},
+        {"only PenWidth is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenWidth", 4},
+        {"only PenColor is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenColor", 4},
+        {"only IfIncludeURL is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "IfIncludeURL", 4},
+        {"only HotKey is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "HotKey", 4},
+        {"only SelectMode, the last, is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode",
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -644,6 +653,8 @@ struct AboutCloseCase {
     WPARAM wParam;
 };
 
+void PrintTo(const AboutCloseCase& c, std::ostream* os) { *os << c.label; }
+
 class AboutCloseTest : public testing::TestWithParam<AboutCloseCase> {};
 
 TEST_P(AboutCloseTest, EndsWithResultOne) {
@@ -672,6 +683,8 @@ struct SampleCase {
     UINT itemState;
     int outerTopLeft, innerTopLeft, innerBottomRight, outerBottomRight;  // COLOR_* indices
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.label; }
 
 class ColorSampleTest : public testing::TestWithParam<SampleCase> {};
 
