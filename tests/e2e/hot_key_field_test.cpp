@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, HotKeyFieldKeysTest,
                                          FieldCase{"CtrlLetter", "ctrl+a", 0x0241},
                                          FieldCase{"AltLetter", "alt+q", 0x0451}, FieldCase{"F5", "F5", 0x0074},
                                          FieldCase{"ShiftF5", "shift+F5", 0x0174},
-                                         FieldCase{"PrintScreen", "Print", 0x002C}),
+                                         FieldCase{"PrintScreen", "Print", 0x002C},
+                                         FieldCase{"Pause", "Pause", 0x0013}),
                          [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 // A hot key that types, as an earlier version stored it: OK says why it can't stay, and the dialog
@@ -209,7 +210,8 @@ TEST_F(HotKeyFieldTest, AnEmptyFieldIsAskedAboutAndNoKeepsTheHotKey) {
         EXPECT_EQ(StaticTexts(box), question);
         EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
         if (yes) {
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
         } else {
             ASSERT_TRUE(XDo("key Return"));  // the default button
         }

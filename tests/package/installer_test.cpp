@@ -184,10 +184,12 @@ public:
     // The wizard's window once its Next button (command 1) reads `button`, e.g. "&Installieren"; null if never.
     HWND WaitForPage(const char* button) const {
         HWND wizard = nullptr;
-        WaitUntil([&] {
-            wizard = VisibleDialogOf(process_, nullptr, nullptr);
-            return wizard && GetWindow(wizard, GW_OWNER) == nullptr && WindowText(GetDlgItem(wizard, 1)) == button;
-        }, 20000);
+        WaitUntil(
+            [&] {
+                wizard = VisibleDialogOf(process_, nullptr, nullptr);
+                return wizard && GetWindow(wizard, GW_OWNER) == nullptr && WindowText(GetDlgItem(wizard, 1)) == button;
+            },
+            20000);
         return wizard && WindowText(GetDlgItem(wizard, 1)) == button ? wizard : nullptr;
     }
     // A message box of the installer, owned by its wizard.
