@@ -422,6 +422,31 @@ TEST_F(InstallerTest, AnUninstallThatCannotRemoveTheProgramFailsAndRemovesNothin
     EXPECT_FALSE(UninstallKeyExists());
 }
 
+// Interactive, the uninstaller asks; Cancel leaves the install whole.
+TEST_F(InstallerTest, AnInteractiveUninstallThatCannotRemoveTheProgramAsksAndCancelRemovesNothing) {
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    Wizard wizard("\"" + Uninstaller() + "\" _?=" + InstallDir());
+    HWND confirm = wizard.WaitForPage("&Deinstallieren");
+    ASSERT_NE(confirm, nullptr);
+    Choose(confirm, 1);
+    HWND box = wizard.WaitForMessageBox(confirm);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(StaticTexts(box).rfind(InstalledExe() + " ", 0), 0u) << "names the program: " << StaticTexts(box);
+    EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+    Choose(box, IDCANCEL);
+    HWND ended = wizard.WaitForPage("&Beenden");
+    ASSERT_NE(ended, nullptr) << "the wizard's last page, after the abort";
+    Choose(ended, IDCANCEL);  // after the abort only "Abbrechen" is enabled: it closes the wizard
+    DWORD exitCode = 0;
+    ASSERT_TRUE(wizard.WaitForExit(&exitCode));
+    EXPECT_NE(exitCode, 0u);
+    EXPECT_TRUE(FileExists(InstalledExe()));
+    EXPECT_TRUE(UninstallKeyExists());
+    EXPECT_TRUE(FileExists(StartMenuFolder() + "\\Fenrik.lnk"));
+    EXPECT_TRUE(FileExists(AutostartLink()));
+}
+
 TEST_F(InstallerTest, AnInstallIntoAnotherFolderUpgradesTheInstallWhereItIs) {
     const std::string elsewhere = ShellFolder(CSIDL_WINDOWS).substr(0, 3) + "FenrikElsewhere";
     EXPECT_EQ(SilentSetup(" /D=" + elsewhere), 0u);
