@@ -278,6 +278,27 @@ TEST_P(HotKeyFreedTest, TheNextUseOfTheIconTakesIt) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
 }
 
+// While another program still holds F11, a press on the icon tries again without a word: the
+// start-up balloon said it once.
+TEST(HotKeyStillTakenTest, APressOnTheIconShowsNoBalloonAgain) {
+    DeleteSettingsKey();
+    HotKeyHolder other(0, VK_F11);
+    ASSERT_TRUE(other.held());
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000));
+    // Wine shows a balloon for 10 s at least.
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() == nullptr; }, 40000));
+    PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    ASSERT_TRUE(XDo("key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+    // Wine puts a balloon up to 2 s after it is asked for.
+    EXPECT_FALSE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 3000));
+    DeleteSettingsKey();
+}
+
 INSTANTIATE_TEST_SUITE_P(Icon, HotKeyFreedTest, testing::Values(IconUse::Press, IconUse::Menu),
                          [](const testing::TestParamInfo<IconUse>& info) {
                              return std::string(info.param == IconUse::Press ? "Press" : "Menu");
