@@ -14,7 +14,7 @@ SetCompressor /SOLID lzma
 !define ID_EXIT 40007
 
 Var Upgrade         ; 1: an install was found, and is upgraded where it is
-Var WasRunning      ; 1: a copy ran when the installer started; the silent installer starts it again
+Var WasRunning      ; 1: a copy ran when the installer started; it is started again at the end
 Var CreatedFolder   ; the outermost folder of the install path that this install creates, if any
 
 Name "Fenrik ${VERSION}"
@@ -69,6 +69,15 @@ FunctionEnd
 Function .onInstSuccess
     ${If} ${Silent}
     ${AndIf} $WasRunning == 1
+        Exec '"$INSTDIR\fenrik.exe"'
+    ${EndIf}
+FunctionEnd
+
+; An upgrade that did not replace the program leaves the old one as it was: running, if it ran.
+Function .onInstFailed
+    FindWindow $0 "${CAPTURE_WINDOW_CLASS}"
+    ${If} $WasRunning == 1
+    ${AndIf} $0 = 0
         Exec '"$INSTDIR\fenrik.exe"'
     ${EndIf}
 FunctionEnd

@@ -507,6 +507,19 @@ TEST_F(InstallerTest, ASilentUpgradeOfARunningCopyLeavesTheNewProgramRunning) {
     EndRunningFenrik();
 }
 
+// An upgrade that can't replace the program (here held open by this test, once the running copy has
+// ended) leaves the old program running, as it found it.
+TEST_F(InstallerTest, ASilentUpgradeThatFailsStartsTheCopyItEndedAgain) {
+    FenrikProcess old(InstalledExe());
+    ASSERT_TRUE(old.Start());
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    EXPECT_NE(SilentSetup(), 0u);
+    ASSERT_TRUE(old.WaitForExit(5000)) << "ended for the upgrade";
+    EXPECT_TRUE(WaitUntil([] { return RunsStartedFrom(InstalledExe()); })) << "running again";
+    EndRunningFenrik();
+}
+
 // The snippets' temporary pictures go, and no other file; the folders the install made above its own
 // go when empty, and one that was there before stays.
 TEST_F(InstallerTest, AnUninstallRemovesTheTemporaryPicturesAndTheFoldersTheInstallMade) {
