@@ -60,12 +60,14 @@ VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "© Die Entwickler des Fen
     ${EndIf}
 !macroend
 
+; An upgrade stays where it is installed (see .onInit): no folder to choose.
 Function SkipFolderOnUpgrade
     ${If} $Upgrade == 1
         Abort
     ${EndIf}
 FunctionEnd
 
+; A copy that ran before runs again; interactive, the finish page's box decides.
 Function .onInstSuccess
     ${If} ${Silent}
     ${AndIf} $WasRunning == 1
