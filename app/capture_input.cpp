@@ -44,7 +44,7 @@ SelectionKind SelectionKindFor(bool shiftHeld) {
     return shiftHeld ? RectangleKind : FreehandKind;
 }
 
-SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0); }
+SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0); }
 
 void CaptureWnd::HoldMouse() {
     SetCapture(captureWindow);

@@ -51,7 +51,7 @@ struct CaptureWnd {
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
     DWORD trayPressTime = 0;
-    POINT trayPressAt = {};  // on the screen
+    POINT trayPressAt = {};     // on the screen
     WayChoice choice;           // the way of choosing on the frozen screen, and what it found
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
     Countdown countdown;        // a delayed capture, while it counts down
