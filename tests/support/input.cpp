@@ -202,9 +202,9 @@ bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
     for (int i = 1; i < count; ++i) arguments += "mousemove --sync " + XPoint(points[i].x, points[i].y) + " " + pause;
     arguments += "sleep 0.05 mouseup 1 sleep 0.05";
-    const bool done = XDo(arguments);
-    if (withShift) KeyUp(VK_SHIFT);
-    return done;
+    // Let go in the same run: what follows the release may depend on time (the clipboard's retries).
+    if (withShift) arguments += " keyup Shift_L";
+    return XDo(arguments);
 }
 
 bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {
