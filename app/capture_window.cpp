@@ -197,6 +197,7 @@ void CaptureWnd::StartCapture() {
     // another window while the capture window was hidden.
     keyPointer.Forget();
     heldPressKey = 0;
+    releaseKey = 0;
     if (state != Idle) {
         StartAfresh();
         return;

@@ -40,6 +40,7 @@ struct CaptureWnd {
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
+    UINT releaseKey = 0;                       // the Enter or Space pressed during a selection; its key-up ends it
     HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
@@ -88,8 +89,10 @@ struct CaptureWnd {
     void OnKeyUp(UINT key);
     void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
     void OnEnterOrSpaceDown(UINT key, bool repeat);
-    void PressOrReleaseAtPointer();
-    POINT PointerPosition() const;  // in screen coordinates
+    void PressAtPointer();    // Enter's or Space's press while armed
+    void ReleaseAtPointer();  // the key-up of the Enter or Space pressed during a selection
+    POINT PointerPosition() const;        // in screen coordinates
+    POINT ClientPointerPosition() const;  // in the capture window's
     void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
