@@ -188,7 +188,7 @@ void CaptureWnd::OnKeyUp(UINT key) {
         releaseKey = 0;
         ReleaseAtPointer();
     }
-    if (key == (registeredHotKey & 0xFF)) hotKeyDown = false;
+    if (key == (registeredHotKey & 0xFF)) OnHotKeyReleased();
 }
 
 void CaptureWnd::UpdateCursor() {

@@ -15,6 +15,8 @@ enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
 
 constexpr UINT WM_APP_INIT = WM_USER + 1;
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 2;
+// Posted by the watch of the held hot key when its key is released, wherever that goes.
+constexpr UINT WM_HOTKEY_RELEASED = WM_USER + 3;
 // The hot key is registered under this identifier or the next: a new combination is registered
 // under the free one before the old one is dropped.
 constexpr int CAPTURE_HOTKEY_ID = 0x5219;
@@ -35,6 +37,7 @@ struct CaptureWnd {
     int hotKeyId = 0;                          // the identifier the hot key is registered under; 0: none
     uint32_t registeredHotKey = 0;             // the hot-key word registered under hotKeyId
     bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
+    HHOOK hotKeyWatch = nullptr;               // sees the held hot key's key-up, whichever window it goes to
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
@@ -104,6 +107,8 @@ struct CaptureWnd {
     // combination registered before stays.
     bool RegisterCaptureHotKey();
     bool UseHotKey(uint32_t hotKey);
+    void WatchHotKeyRelease();  // from the press that armed
+    void OnHotKeyReleased();
     void ShowHotKeyTakenBalloon();
 
     // The save command: the dialog, then the selection current when it has closed.

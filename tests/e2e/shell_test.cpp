@@ -351,6 +351,29 @@ INSTANTIATE_TEST_SUITE_P(Combinations, HotKeyAgainTest,
                                          HotKeyCase{"CtrlF9", 0x0278, VK_F9, MOD_CONTROL}),
                          [](const testing::TestParamInfo<HotKeyCase>& info) { return std::string(info.param.name); });
 
+// Wine gives a hot key for each repeat of the held key: none of them may bring the frozen screen back.
+TEST_F(ShellTest, AHotKeyHeldThroughASnipArmsOnceAndItsNextPressArmsAgain) {
+    PatternWindow pattern(100, 100, 240, 180);
+    PutClipboardText("before the snip");
+    KeyDown(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    // A plain drag, a freehand outline: another key pressed would end the held key's repeats.
+    const POINT outline[] = {{120, 110}, {300, 110}, {300, 240}, {120, 110}};
+    ASSERT_TRUE(XDragPath(outline, 4, false, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != "before the snip"; }));
+    // The key is held on, and repeats, for a second after the snip.
+    for (int i = 0; i < 20; ++i) {
+        PumpMessages(50);
+        EXPECT_FALSE(IsWindowVisible(window_)) << "armed again by a repeat";
+    }
+    KeyUp(VK_F11);
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "the next press arms";
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
+
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
     DeleteSettingsKey();
     HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);

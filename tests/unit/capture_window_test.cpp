@@ -365,9 +365,7 @@ TEST_F(CaptureCycleTest, HoldingTheHotKeyGivesOneCaptureAndANewPressStartsAfresh
     ASSERT_TRUE(WaitUntil([&] { return app_.state == Armed; }));
     app_.OnButtonDown(10, 10);
     app_.OnMouseMove(40, 40);
-    KeyDown(VK_F11);  // the key held: repeats
-    KeyDown(VK_F11);
-    PumpMessages(200);
+    PumpMessages(1000);  // the key held: the X server repeats it
     EXPECT_EQ(app_.state, Selecting) << "the drag goes on";
     KeyUp(VK_F11);
     PumpMessages(100);
