@@ -18,6 +18,7 @@ const char kCaptureClassName[] = "Fenrik.CaptureWnd";
 const wchar_t kClipboardBusyText[] =
     L"Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
     L"als...“ sichern.";
+const wchar_t kNoMemoryForSnippetText[] = L"Für diesen Ausschnitt reicht der Speicher nicht.";
 
 bool fitInProgress = false;
 
@@ -42,6 +43,41 @@ void CloseMenuInFront() {
     }
     // The default window procedure ends the menu on WM_CANCELMODE. A program that hangs costs a bounded wait.
     SendMessageTimeoutW(front.hwndMenuOwner, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+}
+
+// What the balloon says of a snip that did not reach the clipboard; null when there is nothing to say.
+const wchar_t* CopyFailureText(CopyOutcome outcome) {
+    switch (outcome) {
+    case CopyOutcome::NoMemory: return kNoMemoryForSnippetText;
+    case CopyOutcome::NotPublished: return kClipboardBusyText;
+    case CopyOutcome::Published:
+    case CopyOutcome::NoSnippet: break;
+    }
+    return nullptr;
+}
+
+struct OwnedWindowSearch {
+    HWND owner, skipped[2];
+    HWND found;
+};
+
+BOOL CALLBACK TakeOwnedWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(data);
+    char className[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window == search->skipped[0] || window == search->skipped[1] || lstrcmpA(className, "#32770") != 0 ||
+        !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible dialog or message box of this thread that `owner` owns, other than the two given (either
+// may be null); null when there is none. The save dialog has no handle of ours: it is found this way.
+HWND OwnedWindowOtherThan(HWND owner, HWND skipped, HWND alsoSkipped) {
+    OwnedWindowSearch search = {owner, {skipped, alsoSkipped}, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), TakeOwnedWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
@@ -93,6 +129,10 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->OnHotKey(); return 0;
     case WM_HOTKEY_RELEASED: app->OnHotKeyReleased(); return 0;
+    case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
+    case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
+    case WM_TIMER: app->OnTimer(wParam); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -112,7 +152,8 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     }
     if (app && app->taskbarCreatedMessage && message == app->taskbarCreatedMessage) {
-        // A restarted shell has lost the icon.
+        // A restarted shell has lost the icon, and with it a countdown's.
+        app->countdown.End(window);
         AddTrayIconAgain(window);
         return 0;
     }
@@ -169,6 +210,8 @@ bool CaptureWnd::FitToScreen() {
 void CaptureWnd::FollowDisplayChange() {
     // A moved taskbar changes the work area, not the screens.
     if (snapshot.Holds(VirtualScreenRect())) return;
+    // A delayed capture would freeze a layout the user did not choose it for.
+    countdown.End(captureWindow);
     // Not under a snip being published, which still reads the snapshot: once it is done.
     if (publishing) {
         PostMessageA(captureWindow, WM_DISPLAYCHANGE, 0, 0);
@@ -193,6 +236,8 @@ void CaptureWnd::OnDestroy() {
 
 void CaptureWnd::StartCapture() {
     trayPressed = false;
+    // Every capture, whatever starts it, is the one a countdown waited for.
+    countdown.End(captureWindow);
     // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
     if (publishing) return;
     // The mouse may have moved the pointer since the keys last did, and a key-up may have gone to
@@ -225,6 +270,7 @@ void CaptureWnd::StartCaptureFromTray() {
     const DWORD pressTime = GetTickCount();
     POINT pressAt = {};
     GetCursorPos(&pressAt);
+    RetryHotKey();
     StartCapture();
     if (state != Armed) return;
     // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.
@@ -278,37 +324,41 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
     LetGoOfMouse();
-    bool copied = true;
+    CopyOutcome outcome = CopyOutcome::NoSnippet;
     if (selection) {
         selection->End(captureWindow, x, y);
-        copied = PublishSelection();
+        outcome = PublishSelection();
     }
     HideCaptureWindow();
-    if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
+    if (const wchar_t* text = CopyFailureText(outcome)) ShowTrayBalloon(captureWindow, text);
 }
 
-bool CaptureWnd::PublishSelection() {
+CopyOutcome CaptureWnd::PublishSelection() {
     publishing = true;
     const CopyOutcome outcome = selection->CopyToClipboard(captureWindow);
     publishing = false;
     // A snip without pixels leaves the clipboard as it was, and with it the snippet Save As saves.
     if (outcome == CopyOutcome::NoSnippet) {
         DeleteSelection();
-        return true;
+        return outcome;
     }
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    const bool copied = outcome != CopyOutcome::NotPublished;
-    // Save As must find this snippet after later grabs; without a picture of its own it would not.
-    if (!published->KeepPicture()) ReplacePublished(nullptr);
-    return copied;
+    // Save As must find this snippet after later grabs; without a picture of its own it would not,
+    // nor could the clipboard's PNG be made from it.
+    if (!published->KeepPicture()) {
+        ReplacePublished(nullptr);
+    } else if (outcome == CopyOutcome::Published) {
+        clipboardPng.Offer(published);
+    }
+    return outcome;
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }
 
 void CaptureWnd::ReplacePublished(SelectionBase* next) {
-    Discard(published);
+    if (!clipboardPng.KeepReplaced(published)) Discard(published);
     published = next;
 }
 
@@ -341,19 +391,31 @@ void CaptureWnd::OnCommand(WORD id) {
         break;
     case ID_SAVE_AS: ShowSaveAsDialog(); break;
     case ID_CAPTURE_NOW: StartCapture(); break;
+    case ID_CAPTURE_IN_3:
+    case ID_CAPTURE_IN_5:
+    case ID_CAPTURE_IN_10: countdown.Start(captureWindow, DelayOfCommand(id)); break;
+    case ID_CANCEL_DELAY: countdown.End(captureWindow); break;
     }
 }
 
 void CaptureWnd::ShowSaveAsDialog() {
+    // The tray menu stays usable while the dialog is open: a second command brings it forward.
+    if (savingAs) {
+        if (HWND open = OwnedWindowOtherThan(ownerWindow, settingsDialog ? settingsDialog->window : nullptr, aboutBox))
+            BringForward(open);
+        return;
+    }
+    savingAs = true;
     wchar_t path[kSaveAsPathCapacity];
     const char* mimeType = nullptr;
-    if (!AskSaveAsPath(ownerWindow, path, &mimeType)) return;
     // A snip published while the dialog was open replaces the snippet.
-    SaveSnippetAs(ownerWindow, published, path, mimeType);
+    if (AskSaveAsPath(ownerWindow, path, &mimeType)) SaveSnippetAs(ownerWindow, published, path, mimeType);
+    savingAs = false;
 }
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
     EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, ID_CANCEL_DELAY, MF_BYCOMMAND | (countdown.running ? MF_ENABLED : MF_GRAYED));
 }
 
 void CaptureWnd::ShowSettingsDialog() {

@@ -4,11 +4,14 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/screen_snapshot.h"
+#include "output/clipboard_png.h"
 
 class SelectionBase;
 class SettingsDialog;
+enum class CopyOutcome;
 
 enum CaptureState : int32_t { Idle = 0, Armed = 1, Selecting = 2 };
 enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
@@ -40,6 +43,7 @@ struct CaptureWnd {
     HHOOK hotKeyWatch = nullptr;               // sees the held hot key's key-up, whichever window it goes to
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
+    bool savingAs = false;                     // the save command runs: its dialog or its messages are open
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
@@ -49,6 +53,8 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
+    ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
+    Countdown countdown;        // a delayed capture, while it counts down
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -72,7 +78,7 @@ struct CaptureWnd {
     void DropDrag(CaptureState next);
     // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.
     void FinishSelection(int32_t x, int32_t y);
-    bool PublishSelection();  // false when the clipboard could not be had
+    CopyOutcome PublishSelection();
     void DeleteSelection();
     void ReplacePublished(SelectionBase* next);  // deletes the snippet published before
     void OnPaint();
@@ -80,6 +86,7 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+    void OnTimer(UINT_PTR timer);  // the countdown's (app/countdown.cpp)
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
@@ -109,6 +116,7 @@ struct CaptureWnd {
     bool UseHotKey(uint32_t hotKey);
     void WatchHotKeyRelease();  // from the press that armed
     void OnHotKeyReleased();
+    void RetryHotKey();  // at a press on the icon and at its menu
     void ShowHotKeyTakenBalloon();
 
     // The save command: the dialog, then the selection current when it has closed.

@@ -103,6 +103,7 @@ void CaptureWnd::RemoveTrayIcon() {
 }
 
 void CaptureWnd::ShowTrayMenu() {
+    RetryHotKey();
     HMENU menu = LoadMenuA(AppInstance, MAKEINTRESOURCEA(IDM_TRAY));
     HMENU popup = GetSubMenu(menu, 0);
 
@@ -144,6 +145,9 @@ bool CaptureWnd::UseHotKey(uint32_t hotKey) {
     if (key == 0) {
         if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
         hotKeyId = 0;
+        // No key's release is the hot key's now, and no hot key is held.
+        registeredHotKey = 0;
+        hotKeyDown = false;
         return true;
     }
     // Under the other identifier first, so that a taken combination leaves the old one working. (The
@@ -156,6 +160,10 @@ bool CaptureWnd::UseHotKey(uint32_t hotKey) {
     registeredHotKey = hotKey;
     return true;
 }
+
+// Another program may have let go of the hot key since it was refused: the icon is where the user
+// turns without it. The balloon said so once; a retry that fails says nothing.
+void CaptureWnd::RetryHotKey() { RegisterCaptureHotKey(); }
 
 void CaptureWnd::ShowHotKeyTakenBalloon() { ShowTrayBalloon(captureWindow, HotKeyTakenText(Settings.HotKey).c_str()); }
 
