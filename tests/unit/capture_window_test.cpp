@@ -402,6 +402,21 @@ TEST_F(CaptureCycleTest, AKeyPressSelectsWithShiftAsItWasAtThatPress) {
     }
 }
 
+// An Enter or Space held since before the capture: the capture forgets the hold, the repeat flag
+// of its key-downs (bit 30, in the high word) is what keeps them from pressing.
+TEST_F(CaptureCycleTest, ARepeatOfAKeyHeldFromBeforeTheCapturePressesNothing) {
+    for (const WORD key : {VK_RETURN, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        app_.StartCapture();
+        const WORD scan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        SendMessageA(app_.captureWindow, WM_KEYDOWN, key, MAKELPARAM(1, scan | KF_REPEAT));
+        EXPECT_EQ(app_.state, Armed);
+        SendMessageA(app_.captureWindow, WM_KEYDOWN, key, MAKELPARAM(1, scan));
+        EXPECT_EQ(app_.state, Selecting) << "a new press";
+        app_.CancelCapture();
+    }
+}
+
 TEST_F(CaptureCycleTest, StartUpRunsOnce) {
     const HBITMAP bitmap = app_.snapshot.bitmap;
     app_.StartCapture();
