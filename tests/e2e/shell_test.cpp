@@ -98,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,
                          WaysName);
 
 // A double-click on the tray icon: its first press starts the capture, and the frozen screen then
-// covers the icon. The second press, at the same point within the double-click time, is no snip.
+// covers the icon. The second press, at the same point within the double-click time, is no snip;
+// after another start of the capture between them it is a press like any other.
 struct TrayDoubleClickCase {
     const char* name;
     POINT offset;  // of the second press from the first
     bool late;     // after the double-click time
+    bool hotKeyBetween;
     bool snips;
 };
 
@@ -135,6 +137,7 @@ TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
     PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
     if (c.late) PumpMessages(kDoubleClickTime + 200);
+    if (c.hotKeyBetween) TapKey(VK_F11);
     ASSERT_TRUE(XDo("mousemove " + std::to_string(icon.x + c.offset.x) + " " + std::to_string(icon.y + c.offset.y) +
                     " click 1 sleep 0.05"));
     if (c.snips) {
@@ -159,9 +162,10 @@ TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondPresses, TrayDoubleClickTest,
-                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false},
-                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, true},
-                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, true}),
+                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false, false},
+                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, false, true},
+                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, false, true},
+                                         TrayDoubleClickCase{"AtOnceAfterTheHotKey", {0, 0}, false, true, true}),
                          [](const testing::TestParamInfo<TrayDoubleClickCase>& info) {
                              return std::string(info.param.name);
                          });
