@@ -171,6 +171,9 @@ void CaptureWnd::WatchHotKeyRelease() {
     hotKeyReleaseListener = captureWindow;
     heldHotKey = registeredHotKey & 0xFF;
     if (!hotKeyWatch) hotKeyWatch = SetWindowsHookExA(WH_KEYBOARD_LL, WatchHotKeyKeyUp, GetModuleHandleA(nullptr), 0);
+    // A quick press may be let go before its hot key is handled, when no window of the tool sees the
+    // key-up: the next press would be taken for a repeat of this one.
+    if (!(GetAsyncKeyState(static_cast<int>(heldHotKey)) & 0x8000)) OnHotKeyReleased();
 }
 
 void CaptureWnd::OnHotKeyReleased() {
