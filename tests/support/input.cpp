@@ -52,8 +52,13 @@ std::string TapCommands(WORD vk, UINT modifiers) {
 // X keyboard's keys go to the window that has the X focus, and Wine gives it to its own windows only
 // on an activation by X input: a menu or dialog opened in answer to a posted message, or the window
 // that comes to the front when the frozen screen hides, never has it. A window manager gives the
-// focus to the active window; so do the tests. Empty when the window has no X window to take it.
+// focus to the active window; so do the tests. Empty when the window has no X window to take it, and
+// without a virtual desktop (no taskbar: the two-monitor desk), where each window of Wine is an X
+// window of its own, the X focus follows the pointer, and a focus given from outside made Wine drop
+// the frozen screen's arrow keys.
 std::string FocusCommand() {
+    const HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    if (!taskbar || !IsWindowVisible(taskbar)) return "";
     HWND menu = FindWindowA("#32768", nullptr);
     const HWND target = menu && IsWindowVisible(menu) ? menu : GetForegroundWindow();
     const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropA(target, "__wine_x11_whole_window"));
