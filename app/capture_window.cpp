@@ -245,6 +245,7 @@ void CaptureWnd::StartCapture() {
     keyPointer.Forget();
     heldPressKey = 0;
     releaseKey = 0;
+    choice = WayChoice{};
     if (state != Idle) {
         StartAfresh();
         return;
@@ -255,6 +256,7 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    windows.Take(GetCurrentProcessId());
     CloseMenuInFront();
     HWND front = GetForegroundWindow();
     dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
@@ -342,6 +344,7 @@ CopyOutcome CaptureWnd::PublishSelection() {
         DeleteSelection();
         return outcome;
     }
+    KeepLastArea();
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
@@ -372,6 +375,7 @@ void CaptureWnd::OnPaint() {
         // those pixels in place under the new window; Wine fills it black. Drawing the snapshot gives
         // the same picture on both.
         snapshot.Draw(dc);
+        DrawChoice(dc);
     }
     EndPaint(captureWindow, &paint);
 }

@@ -171,6 +171,9 @@ void CaptureWnd::WatchHotKeyRelease() {
     hotKeyReleaseListener = captureWindow;
     heldHotKey = registeredHotKey & 0xFF;
     if (!hotKeyWatch) hotKeyWatch = SetWindowsHookExA(WH_KEYBOARD_LL, WatchHotKeyKeyUp, GetModuleHandleA(nullptr), 0);
+    // A quick tap on a busy machine may be let go before the watch began, and the hook never sees
+    // that key-up: the key's state tells.
+    if ((GetAsyncKeyState(static_cast<int>(heldHotKey)) & 0x8000) == 0) OnHotKeyReleased();
 }
 
 void CaptureWnd::OnHotKeyReleased() {

@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, HotKeyFieldKeysTest,
                                          FieldCase{"CtrlLetter", 'A', MOD_CONTROL, 0x0241},
                                          FieldCase{"AltLetter", 'Q', MOD_ALT, 0x0451}, FieldCase{"F5", VK_F5, 0, 0x0074},
                                          FieldCase{"ShiftF5", VK_F5, MOD_SHIFT, 0x0174},
-                                         FieldCase{"PrintScreen", VK_SNAPSHOT, 0, 0x002C}),
+                                         FieldCase{"PrintScreen", VK_SNAPSHOT, 0, 0x002C},
+                                         FieldCase{"Pause", VK_PAUSE, 0, 0x0013}),
                          [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 // A hot key that types, as an earlier version stored it: OK says why it can't stay, and the dialog
@@ -211,7 +212,8 @@ TEST_F(HotKeyFieldTest, AnEmptyFieldIsAskedAboutAndNoKeepsTheHotKey) {
         EXPECT_EQ(StaticTexts(box), question);
         EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
         if (yes) {
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
         } else {
             TapKey(VK_RETURN);  // the default button
         }
@@ -277,6 +279,27 @@ TEST_P(HotKeyFreedTest, TheNextUseOfTheIconTakesIt) {
     EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window); })) << "F11 captures";
     TapKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+}
+
+// While another program still holds F11, a press on the icon tries again without a word: the
+// start-up balloon said it once.
+TEST(HotKeyStillTakenTest, APressOnTheIconShowsNoBalloonAgain) {
+    DeleteSettingsKey();
+    HotKeyHolder other(0, VK_F11);
+    ASSERT_TRUE(other.held());
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000));
+    // Wine shows a balloon for 10 s at least.
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() == nullptr; }, 40000));
+    PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    ASSERT_TRUE(XDo("key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+    // Wine puts a balloon up to 2 s after it is asked for.
+    EXPECT_FALSE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 3000));
+    DeleteSettingsKey();
 }
 
 INSTANTIATE_TEST_SUITE_P(Icon, HotKeyFreedTest, testing::Values(IconUse::Press, IconUse::Menu),
