@@ -87,26 +87,11 @@ std::string FocusLine(HWND target) {
 bool XKeys(const std::string& commands);
 bool RunXdotool(const std::string& before, const std::string& arguments);
 
-// A key without modifiers pressed while no shown window of the tool is in front (the hot key) goes
-// through SendInput: through X it reached Wine's key state but brought up no capture in about one
-// run of six, wherever the X focus was; through SendInput it never failed. Modifiers always go
-// through X, which alone keeps them held across pointer events.
+// A key without modifiers: to the tool's window in front with the X focus given to it; with another
+// program's window in front (the hot key), where the X focus is left as it is.
 void TapPlainKey(WORD vk) {
     const HWND target = KeyTarget();
-    const std::string focus = target && IsToolWindow(target) ? FocusLine(target) : "";
-    if (!focus.empty()) {
-        RunXdotool(focus, TapCommands(vk, 0));
-        return;
-    }
-    for (bool up : {false, true}) {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        SendInput(1, &input, sizeof input);
-        Sleep(20);
-    }
+    RunXdotool(target && IsToolWindow(target) ? FocusLine(target) : "", TapCommands(vk, 0));
 }
 
 // The key's state as every program reads it; the X event has reached the Wine server then.
