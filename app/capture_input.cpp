@@ -88,6 +88,7 @@ void CaptureWnd::PressAt(int32_t x, int32_t y) {
     }
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
+    loupe.PressAt(POINT{x, y});
     // The release ends the drag wherever it happens, over another window too.
     HoldMouse();
 }
@@ -106,6 +107,7 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 
 void CaptureWnd::MoveSelectionTo(int32_t x, int32_t y) {
     if (state == Selecting && selection) selection->Move(captureWindow, x, y);
+    ShowLoupeAt(x, y);
 }
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
@@ -122,6 +124,9 @@ void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     case VK_DOWN: NudgePointer(key); break;
     case VK_RETURN:
     case VK_SPACE: OnEnterOrSpaceDown(key, repeat); break;
+    case 'L':
+        if (!repeat) ToggleLoupe();
+        break;
     }
 }
 
@@ -136,6 +141,7 @@ void CaptureWnd::OnEnterOrSpaceDown(UINT key, bool repeat) {
 
 void CaptureWnd::NudgePointer(UINT arrowKey) {
     if (state == Idle) return;
+    ShowLoupeForKeys();
     const POINT from = PointerPosition();
     const POINT to = StepOntoScreen(from, ArrowStep(arrowKey, (GetKeyState(VK_CONTROL) & 0x8000) != 0));
     if (to.x == from.x && to.y == from.y) return;

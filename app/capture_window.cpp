@@ -197,6 +197,7 @@ void CaptureWnd::StartCapture() {
     // another window while the capture window was hidden.
     keyPointer.Forget();
     heldPressKey = 0;
+    loupe.StartCapture();
     if (state != Idle) {
         StartAfresh();
         return;
@@ -310,7 +311,9 @@ void CaptureWnd::ReplacePublished(SelectionBase* next) {
 void CaptureWnd::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(captureWindow, &paint);
-    if (selection) {
+    if (LoupeShown()) {
+        PaintWithLoupe(dc);
+    } else if (selection) {
         selection->Redraw(dc);
     } else if (state == Armed) {
         // Before the first press the window must show the screen as it was grabbed. Windows leaves

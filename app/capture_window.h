@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/key_pointer.h"
+#include "capture/loupe.h"
 #include "capture/screen_snapshot.h"
 
 class SelectionBase;
@@ -41,6 +42,7 @@ struct CaptureWnd {
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
     HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
+    Loupe loupe;                               // beside the pointer when the settings or the arrow keys show it
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
     DWORD trayPressTime = 0;
@@ -93,6 +95,18 @@ struct CaptureWnd {
     void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
+
+    // The loupe on the frozen screen (app/capture_loupe.cpp).
+    bool LoupeShown() const;
+    void ToggleLoupe();       // the L key: shows or hides it, for later captures too
+    void ShowLoupeForKeys();  // an arrow key: shown for the rest of the capture
+    void ShowLoupeAt(int32_t x, int32_t y);
+    void PaintWithLoupe(HDC dc);
+    // What the loupe shows for the pointer at `at` (client coordinates): the readout gives `size`,
+    // or the pointer's position where it is null.
+    LoupeScene LoupeSceneAt(POINT at, const SIZE* size);
+    // The size of the snip's content if the drag ended at the pointer: false before a drag.
+    bool SnipSizeNow(SIZE* size);
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();
