@@ -89,6 +89,8 @@ void CaptureWnd::PressAt(int32_t x, int32_t y) {
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
     loupe.PressAt(POINT{x, y});
+    // The readout gives the snip's size from the press on.
+    ShowLoupeAt(x, y);
     // The release ends the drag wherever it happens, over another window too.
     HoldMouse();
 }

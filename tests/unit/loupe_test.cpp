@@ -14,6 +14,7 @@
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
 #include "tests/support/images.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/loupe_view.h"
 #include "tests/support/pattern_snapshot.h"
 #include "tests/support/pattern_window.h"
@@ -275,6 +276,78 @@ TEST(LoupeMetricsTest, ScaleWithTheMonitorsResolution) {
     EXPECT_EQ(LoupeSize(at96, SIZE{100, 13}).cy, 136 + 13 + 4 + 1);
 }
 
+// What reaches the window's device contexts while the hooks are in place: every GDI call that
+// draws onto them is counted.
+struct WindowDrawing {
+    HWND window = nullptr;
+    HDC dc = nullptr;  // the last one GetDC gave for the window
+    int blits = 0;     // BitBlt onto it
+    int others = 0;    // any other drawing onto it
+} drawing;
+
+ImportHook* getDcHook = nullptr;
+ImportHook* bitBltHook = nullptr;
+ImportHook* setDiBitsHook = nullptr;
+ImportHook* fillRectHook = nullptr;
+ImportHook* drawTextHook = nullptr;
+
+HDC WINAPI RecordGetDc(HWND window) {
+    HDC dc = getDcHook->original<HDC(WINAPI*)(HWND)>()(window);
+    if (window == drawing.window) drawing.dc = dc;
+    return dc;
+}
+
+BOOL WINAPI RecordBitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    if (dc == drawing.dc) ++drawing.blits;
+    return bitBltHook->original<BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, DWORD)>()(dc, x, y, width, height,
+                                                                                                source, sx, sy, rop);
+}
+
+int WINAPI RecordSetDiBits(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT start, UINT lines,
+                           const void* bits, const BITMAPINFO* info, UINT usage) {
+    if (dc == drawing.dc) ++drawing.others;
+    return setDiBitsHook->original<int(WINAPI*)(HDC, int, int, DWORD, DWORD, int, int, UINT, UINT, const void*,
+                                                const BITMAPINFO*, UINT)>()(dc, x, y, width, height, sx, sy, start,
+                                                                            lines, bits, info, usage);
+}
+
+int WINAPI RecordFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    if (dc == drawing.dc) ++drawing.others;
+    return fillRectHook->original<int(WINAPI*)(HDC, const RECT*, HBRUSH)>()(dc, rect, brush);
+}
+
+int WINAPI RecordDrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
+    if (dc == drawing.dc) ++drawing.others;
+    return drawTextHook->original<int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT)>()(dc, text, length, rect, format);
+}
+
+// Counts, for the life of the object, what is drawn onto `window` through its GetDC.
+class WindowDrawingRecorder {
+public:
+    explicit WindowDrawingRecorder(HWND window)
+        : getDc_("user32.dll", "GetDC", reinterpret_cast<void*>(RecordGetDc)),
+          bitBlt_("gdi32.dll", "BitBlt", reinterpret_cast<void*>(RecordBitBlt)),
+          setDiBits_("gdi32.dll", "SetDIBitsToDevice", reinterpret_cast<void*>(RecordSetDiBits)),
+          fillRect_("user32.dll", "FillRect", reinterpret_cast<void*>(RecordFillRect)),
+          drawText_("user32.dll", "DrawTextW", reinterpret_cast<void*>(RecordDrawText)) {
+        drawing = WindowDrawing{};
+        drawing.window = window;
+        getDcHook = &getDc_;
+        bitBltHook = &bitBlt_;
+        setDiBitsHook = &setDiBits_;
+        fillRectHook = &fillRect_;
+        drawTextHook = &drawText_;
+    }
+    ~WindowDrawingRecorder() { drawing.window = nullptr; }
+    bool installed() const {
+        return getDc_.installed() && bitBlt_.installed() && setDiBits_.installed() && fillRect_.installed() &&
+               drawText_.installed();
+    }
+
+private:
+    ImportHook getDc_, bitBlt_, setDiBits_, fillRect_, drawText_;
+};
+
 enum GroundKind { NoSelection, Rectangle, Freehand };
 
 struct RepaintCase {
@@ -362,17 +435,25 @@ TEST_P(LoupeRepaintTest, RedrawsOnlyTheOldAndTheNewPlace) {
     loupe.ShowOn(window_, snapshot_, selection_, SceneAt(c.first));
     const RECT old = loupe.covered();
     Fill(kSentinel);
-    loupe.ShowOn(window_, snapshot_, selection_, SceneAt(c.second));
+    {
+        WindowDrawingRecorder recorder(window_);
+        ASSERT_TRUE(recorder.installed());
+        loupe.ShowOn(window_, snapshot_, selection_, SceneAt(c.second));
+    }
     const RECT now = loupe.covered();
     ASSERT_FALSE(EqualRect(&old, &now));
+    RECT common;
+    const bool apart = !IntersectRect(&common, &old, &now);
+    // Each place is drawn off-screen and put on the window in one step; overlapping ones as one.
+    EXPECT_EQ(drawing.blits, apart ? 2 : 1);
+    EXPECT_EQ(drawing.others, 0);
 
     const std::vector<COLORREF> shown = ReadWindowPixels(window_, kPictureWidth, kPictureHeight);
     // The reference: the whole window drawn afresh, the loupe drawn over it.
     const RECT drawn = DrawFresh(SceneAt(c.second), true);
     EXPECT_EQ(Describe(drawn), Describe(now));
     const std::vector<COLORREF> fresh = ReadWindowPixels(window_, kPictureWidth, kPictureHeight);
-    RECT common, both;
-    const bool apart = !IntersectRect(&common, &old, &now);
+    RECT both;
     UnionRect(&both, &old, &now);
     int wrong = 0;
     std::string first;
