@@ -1,6 +1,7 @@
 // The loupe on the frozen screen: when it shows, what it is given to show, and its repaints.
 #include "app/capture_window.h"
 
+#include "capture/monitor_dpi.h"
 #include "capture/selection_base.h"
 #include "settings/settings_store.h"
 
@@ -59,7 +60,7 @@ LoupeScene CaptureWnd::LoupeSceneAt(POINT at, const SIZE* size) {
     scene.pointer = at;
     scene.direction = loupe.DirectionTo(at, state == Selecting);
     scene.monitor = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    scene.dpi = MonitorDpi(monitor);
+    scene.dpi = MonitorDpiAt(onScreen);
     scene.position = onScreen;
     scene.size = size;
     return scene;

@@ -18,6 +18,7 @@ const char kCaptureClassName[] = "Fenrik.CaptureWnd";
 const wchar_t kClipboardBusyText[] =
     L"Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt lässt sich mit „Speichern "
     L"als...“ sichern.";
+const wchar_t kNoMemoryForSnippetText[] = L"Für diesen Ausschnitt reicht der Speicher nicht.";
 
 bool fitInProgress = false;
 
@@ -42,6 +43,41 @@ void CloseMenuInFront() {
     }
     // The default window procedure ends the menu on WM_CANCELMODE. A program that hangs costs a bounded wait.
     SendMessageTimeoutW(front.hwndMenuOwner, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, 300, nullptr);
+}
+
+// What the balloon says of a snip that did not reach the clipboard; null when there is nothing to say.
+const wchar_t* CopyFailureText(CopyOutcome outcome) {
+    switch (outcome) {
+    case CopyOutcome::NoMemory: return kNoMemoryForSnippetText;
+    case CopyOutcome::NotPublished: return kClipboardBusyText;
+    case CopyOutcome::Published:
+    case CopyOutcome::NoSnippet: break;
+    }
+    return nullptr;
+}
+
+struct OwnedWindowSearch {
+    HWND owner, skipped[2];
+    HWND found;
+};
+
+BOOL CALLBACK TakeOwnedWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(data);
+    char className[8] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window == search->skipped[0] || window == search->skipped[1] || lstrcmpA(className, "#32770") != 0 ||
+        !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != search->owner)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible dialog or message box of this thread that `owner` owns, other than the two given (either
+// may be null); null when there is none. The save dialog has no handle of ours: it is found this way.
+HWND OwnedWindowOtherThan(HWND owner, HWND skipped, HWND alsoSkipped) {
+    OwnedWindowSearch search = {owner, {skipped, alsoSkipped}, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), TakeOwnedWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // A dialog of the tool that is already open comes to the front, with whatever it has open itself.
@@ -92,6 +128,9 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->OnHotKey(); return 0;
+    case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
+    case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -274,37 +313,41 @@ void CaptureWnd::FinishSelection(int32_t x, int32_t y) {
     // Idle before the copy: what arrives while it waits for other programs finds no drag to touch.
     state = Idle;
     LetGoOfMouse();
-    bool copied = true;
+    CopyOutcome outcome = CopyOutcome::NoSnippet;
     if (selection) {
         selection->End(captureWindow, x, y);
-        copied = PublishSelection();
+        outcome = PublishSelection();
     }
     HideCaptureWindow();
-    if (!copied) ShowTrayBalloon(captureWindow, kClipboardBusyText);
+    if (const wchar_t* text = CopyFailureText(outcome)) ShowTrayBalloon(captureWindow, text);
 }
 
-bool CaptureWnd::PublishSelection() {
+CopyOutcome CaptureWnd::PublishSelection() {
     publishing = true;
     const CopyOutcome outcome = selection->CopyToClipboard(captureWindow);
     publishing = false;
     // A snip without pixels leaves the clipboard as it was, and with it the snippet Save As saves.
     if (outcome == CopyOutcome::NoSnippet) {
         DeleteSelection();
-        return true;
+        return outcome;
     }
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
-    const bool copied = outcome != CopyOutcome::NotPublished;
-    // Save As must find this snippet after later grabs; without a picture of its own it would not.
-    if (!published->KeepPicture()) ReplacePublished(nullptr);
-    return copied;
+    // Save As must find this snippet after later grabs; without a picture of its own it would not,
+    // nor could the clipboard's PNG be made from it.
+    if (!published->KeepPicture()) {
+        ReplacePublished(nullptr);
+    } else if (outcome == CopyOutcome::Published) {
+        clipboardPng.Offer(published);
+    }
+    return outcome;
 }
 
 void CaptureWnd::DeleteSelection() { Discard(selection); }
 
 void CaptureWnd::ReplacePublished(SelectionBase* next) {
-    Discard(published);
+    if (!clipboardPng.KeepReplaced(published)) Discard(published);
     published = next;
 }
 
@@ -343,12 +386,20 @@ void CaptureWnd::OnCommand(WORD id) {
 }
 
 void CaptureWnd::ShowSaveAsDialog() {
+    // The tray menu stays usable while the dialog is open: a second command brings it forward.
+    if (savingAs) {
+        if (HWND open = OwnedWindowOtherThan(ownerWindow, settingsDialog ? settingsDialog->window : nullptr, aboutBox))
+            BringForward(open);
+        return;
+    }
+    savingAs = true;
     wchar_t path[kSaveAsPathCapacity];
     const char* mimeType = nullptr;
-    if (!AskSaveAsPath(ownerWindow, path, &mimeType)) return;
     // A snip published while the dialog was open replaces the snippet.
-    SaveSnippetAs(ownerWindow, published, path, mimeType);
+    if (AskSaveAsPath(ownerWindow, path, &mimeType)) SaveSnippetAs(ownerWindow, published, path, mimeType);
+    savingAs = false;
 }
+
 
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
     EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));

@@ -7,9 +7,11 @@
 #include "app/key_pointer.h"
 #include "capture/loupe.h"
 #include "capture/screen_snapshot.h"
+#include "output/clipboard_png.h"
 
 class SelectionBase;
 class SettingsDialog;
+enum class CopyOutcome;
 
 enum CaptureState : int32_t { Idle = 0, Armed = 1, Selecting = 2 };
 enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
@@ -38,6 +40,7 @@ struct CaptureWnd {
     bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
+    bool savingAs = false;                     // the save command runs: its dialog or its messages are open
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
@@ -47,6 +50,7 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
+    ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -70,7 +74,7 @@ struct CaptureWnd {
     void DropDrag(CaptureState next);
     // Ends the selection under way at (x, y) and publishes it; the capture window is hidden.
     void FinishSelection(int32_t x, int32_t y);
-    bool PublishSelection();  // false when the clipboard could not be had
+    CopyOutcome PublishSelection();
     void DeleteSelection();
     void ReplacePublished(SelectionBase* next);  // deletes the snippet published before
     void OnPaint();

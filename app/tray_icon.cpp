@@ -131,6 +131,9 @@ bool CaptureWnd::UseHotKey(uint32_t hotKey) {
     if (key == 0) {
         if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
         hotKeyId = 0;
+        // No key's release is the hot key's now, and no hot key is held.
+        registeredHotKey = 0;
+        hotKeyDown = false;
         return true;
     }
     // Under the other identifier first, so that a taken combination leaves the old one working. (The

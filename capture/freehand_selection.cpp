@@ -40,14 +40,14 @@ void ForEachRoundJoinRow(const Gdiplus::GraphicsPath& path, Gdiplus::REAL penWid
     }
 }
 
-// Writes the cut-out's ground into `result`: white, and inside `outline` (in the result's
-// coordinates, filled by its own rule) the pixels of the area `source` of `picture`, where that
-// lies on the picture; nothing but white shows in the margin beyond the screen. These are the
-// pixels of a white fill and of the area drawn clipped to the outline, and the outline's region
+// Writes the cut-out's ground into `result`: `ground` (premultiplied ARGB), and inside `outline` (in
+// the result's coordinates, filled by its own rule) the pixels of the area `source` of `picture`,
+// where that lies on the picture; nothing but the ground shows in the margin beyond the screen. These
+// are the pixels of a fill and of the area drawn clipped to the outline, and the outline's region
 // gives the clip's pixels. Drawn through GDI+ onto an image, Wine blends both pixel by pixel:
 // about 60 ms for 1000 x 600 pixels. With a pen, the pixels wholly inside its round joins follow.
 void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplus::Rect& source,
-                 const Gdiplus::GraphicsPath& outline, const Gdiplus::Pen* pen) {
+                 const Gdiplus::GraphicsPath& outline, const Gdiplus::Pen* pen, uint32_t ground) {
     const Gdiplus::Rect all(0, 0, source.Width, source.Height);
     Gdiplus::BitmapData out;
     if (result.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &out) !=
@@ -56,7 +56,7 @@ void WriteCutOut(Gdiplus::Bitmap& result, Gdiplus::Bitmap* picture, const Gdiplu
     auto rowOf = [](const Gdiplus::BitmapData& data, INT y) {
         return reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
     };
-    for (INT y = 0; y < source.Height; ++y) std::fill_n(rowOf(out, y), source.Width, 0xFFFFFFFFu);
+    for (INT y = 0; y < source.Height; ++y) std::fill_n(rowOf(out, y), source.Width, ground);
 
     Gdiplus::Rect onPicture = source;
     Gdiplus::BitmapData in = {};
@@ -188,7 +188,12 @@ Gdiplus::Rect FreehandSelection::Bounds() {
     return bounds;
 }
 
-Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
+Gdiplus::Bitmap* FreehandSelection::ExtractImage() { return ExtractOnGround(0xFFFFFFFFu); }
+
+// Transparent black: drawn over it, the outline's anti-aliased edge keeps the part of the pen that covers it.
+Gdiplus::Bitmap* FreehandSelection::ExtractTransparentImage() { return ExtractOnGround(0); }
+
+Gdiplus::Bitmap* FreehandSelection::ExtractOnGround(uint32_t ground) {
     if (!path) return nullptr;
     Gdiplus::Rect bounds;
     if (path->GetBounds(&bounds) != Gdiplus::Ok) return nullptr;
@@ -212,7 +217,7 @@ Gdiplus::Bitmap* FreehandSelection::ExtractImage() {
     if (!result) return nullptr;
     // Before a graphics is made on the result: its pixels are written while it is locked.
     WriteCutOut(*result, picture, Gdiplus::Rect(source.X - origin.X, source.Y - origin.Y, source.Width, source.Height),
-                outline, frame);
+                outline, frame, ground);
     if (frame) {
         Gdiplus::Graphics graphics(result);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

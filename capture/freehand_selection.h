@@ -21,9 +21,12 @@ public:
     void End(HWND window, int32_t x, int32_t y) override;
     void Paint(HDC dc) override;
     Gdiplus::Bitmap* ExtractImage() override;
+    Gdiplus::Bitmap* ExtractTransparentImage() override;
     Gdiplus::Rect Bounds() override;
 
 private:
+    // The cut-out on a ground of that premultiplied ARGB colour, the outline drawn over it.
+    Gdiplus::Bitmap* ExtractOnGround(uint32_t ground);
     // Appends a point, the array growing with the outline; false when there is no memory for it.
     bool StorePoint(int32_t x, int32_t y);
     // Adds the segment from the last point to (x, y) to the outline and draws it on the window.

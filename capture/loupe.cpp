@@ -176,22 +176,6 @@ RECT DrawLoupe(HDC dc, HFONT font, Gdiplus::Bitmap* picture, const LoupeScene& s
     return plan.at;
 }
 
-UINT MonitorDpi(HMONITOR monitor) {
-    // Looked up: the function exists from Windows 8.1 on, and the program still starts before.
-    using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const HMODULE shcore = LoadLibraryA("shcore.dll");
-    static const auto dpiForMonitor =
-        shcore
-            ? reinterpret_cast<DpiForMonitor>(reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")))
-            : nullptr;
-    UINT x = 0, y = 0;
-    if (dpiForMonitor && dpiForMonitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && x) return x;
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
 HFONT CreateLoupeFont(UINT dpi) {
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;

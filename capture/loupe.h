@@ -64,9 +64,6 @@ void PaintLoupe(HDC dc, HFONT font, UINT dpi, const LoupePlan& plan);
 // Plans and paints the loupe; returns the rectangle it covers.
 RECT DrawLoupe(HDC dc, HFONT font, Gdiplus::Bitmap* picture, const LoupeScene& scene);
 
-// The resolution of a monitor: per monitor where the system tells it (Windows 8.1 on), else the
-// screen's.
-UINT MonitorDpi(HMONITOR monitor);
 // The system's message font at `dpi`; the caller deletes it.
 HFONT CreateLoupeFont(UINT dpi);
 

@@ -91,6 +91,7 @@ void RectSelection::Release() { FreeTintedCopy(); }
 void RectSelection::Begin(HWND, int32_t x, int32_t y) {
     anchorX = cornerX = x;
     anchorY = cornerY = y;
+    tinted = Gdiplus::Rect();
     penWidth = Settings.PenWidth;
     penColor = Settings.PenColor;
     FreeTintedCopy();
@@ -121,11 +122,14 @@ void RectSelection::Begin(HWND, int32_t x, int32_t y) {
 }
 
 void RectSelection::Move(HWND window, int32_t x, int32_t y) {
-    Gdiplus::Rect oldRect, newRect;
-    NormalizeRect(oldRect, anchorX, anchorY, cornerX, cornerY);
+    const Gdiplus::Rect oldRect = tinted;
     cornerX = x;
     cornerY = y;
-    NormalizeRect(newRect, anchorX, anchorY, x, y);
+    // The pointer's pixel is inside, whichever way the drag goes, as the release pixel is at End.
+    Gdiplus::Rect newRect;
+    NormalizeRect(newRect, std::min(anchorX, x), std::min(anchorY, y), std::max(anchorX, x) + 1,
+                  std::max(anchorY, y) + 1);
+    tinted = newRect;
 
     HDC dc = GetDC(window);
     Gdiplus::Rect scans[4];
@@ -154,9 +158,7 @@ void RectSelection::End(HWND, int32_t x, int32_t y) {
 
 void RectSelection::Paint(HDC dc) {
     if (!tintedCopy) return;
-    Gdiplus::Rect selected;
-    NormalizeRect(selected, anchorX, anchorY, cornerX, cornerY);
-    DrawBitmapArea(dc, tintedCopy, selected.X, selected.Y, selected);
+    DrawBitmapArea(dc, tintedCopy, tinted.X, tinted.Y, tinted);
 }
 
 Gdiplus::Rect RectSelection::Bounds() {

@@ -17,6 +17,9 @@ public:
     int32_t penWidth = 0;
     uint32_t penColor = 0;
     Gdiplus::Bitmap* tintedCopy = nullptr;  // owned; exists from Begin to End
+    // The pixels shown tinted during the drag: from the press to the pointer, both included, as End
+    // will select them. Empty until the first Move.
+    Gdiplus::Rect tinted;
 
     void Release() override;
     void Begin(HWND window, int32_t x, int32_t y) override;

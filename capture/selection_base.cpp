@@ -2,10 +2,20 @@
 #include "capture/selection_base.h"
 
 #include "capture/gdiplus_helpers.h"
+#include "capture/monitor_dpi.h"
 #include "capture/screen_snapshot.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+Gdiplus::Bitmap* AtResolution(Gdiplus::Bitmap* image, UINT dpi) {
+    if (image) image->SetResolution(static_cast<Gdiplus::REAL>(dpi), static_cast<Gdiplus::REAL>(dpi));
+    return image;
+}
+
+}  // namespace
 
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     rect.X = x1 < x2 ? x1 : x2;
@@ -23,9 +33,17 @@ void SelectionBase::StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t 
     RECT bounds;
     GetWindowRect(window, &bounds);
     SetWindowPos(window, nullptr, bounds.right + 1, bounds.bottom + 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    targetWindow = WindowFromPoint(POINT{bounds.left + x, bounds.top + y});
+    const POINT pressed = {bounds.left + x, bounds.top + y};
+    targetWindow = WindowFromPoint(pressed);
+    monitorDpi = MonitorDpiAt(pressed);
     SetWindowPos(window, nullptr, bounds.left, bounds.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     Begin(window, x, y);
+}
+
+Gdiplus::Bitmap* SelectionBase::ExtractSnippet() { return AtResolution(ExtractImage(), monitorDpi); }
+
+Gdiplus::Bitmap* SelectionBase::ExtractTransparentSnippet() {
+    return AtResolution(ExtractTransparentImage(), monitorDpi);
 }
 
 void SelectionBase::Reset() {

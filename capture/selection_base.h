@@ -11,13 +11,15 @@ struct ScreenSnapshot;
 Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // What became of a copy: published; nothing to publish (the snippet has no pixels); or not published
-// although there was a snippet (the clipboard could not be had, or its formats not made).
-enum class CopyOutcome { Published, NoSnippet, NotPublished };
+// although there was a snippet: its bitmaps could not be made for want of memory, or the clipboard
+// could not be had or refused them.
+enum class CopyOutcome { Published, NoSnippet, NoMemory, NotPublished };
 
 class SelectionBase {
 public:
     ScreenSnapshot* snapshot = nullptr;  // not owned
     HWND targetWindow = nullptr;         // the window under the press point; not owned
+    UINT monitorDpi = 96;                // of the monitor under the press point, found by StartAt
 
     SelectionBase() = default;
     SelectionBase(const SelectionBase&) = delete;
@@ -31,6 +33,9 @@ public:
     virtual void Paint(HDC dc) = 0;
     // A new bitmap of the framed snippet, owned by the caller; null when none could be made.
     virtual Gdiplus::Bitmap* ExtractImage() = 0;
+    // The same with what lies outside the shape and its frame fully transparent instead of white.
+    // A shape that fills its bounds has nothing outside: ExtractImage's.
+    virtual Gdiplus::Bitmap* ExtractTransparentImage() { return ExtractImage(); }
     // The pixels the shape selects, before any frame; none unless the shape says.
     virtual Gdiplus::Rect Bounds() { return Gdiplus::Rect(); }
 
@@ -45,6 +50,11 @@ public:
     // What an extraction reads: the own copy or the snapshot's picture (or null), and where its
     // top-left pixel lies on the screen.
     Gdiplus::Bitmap* Picture(Gdiplus::Point* origin) const;
+
+    // The extractions that every output reads: at the resolution of the monitor where the selection
+    // began, so that a program that pastes or opens the snippet shows it at the size it had there.
+    Gdiplus::Bitmap* ExtractSnippet();
+    Gdiplus::Bitmap* ExtractTransparentSnippet();
 
     // Snippet output (output/).
     // The clipboard is left as it was unless the outcome is Published.

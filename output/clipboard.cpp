@@ -5,6 +5,7 @@
 #include <new>
 
 #include "capture/selection_base.h"
+#include "output/clipboard_png.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
 
@@ -16,19 +17,34 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// The formats of a copy that the clipboard never got; each may be null.
+void FreeFormats(HBITMAP bitmap, HGLOBAL dib, HGLOBAL html) {
+    if (bitmap) DeleteObject(bitmap);
+    if (dib) GlobalFree(dib);
+    if (html) GlobalFree(html);
+}
+
 }  // namespace
 
 size_t DibRowLength(UINT width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
 
 size_t DibBlockSize(const Gdiplus::BitmapData& rows) { return kDibHeaderSize + DibRowLength(rows.Width) * rows.Height; }
 
-void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows) {
+uint32_t PelsPerMeter(Gdiplus::REAL dpi) { return dpi > 0 ? static_cast<uint32_t>(dpi * 10000 / 254 + 0.5) : 0; }
+
+Gdiplus::REAL DpiOfPelsPerMeter(uint32_t pelsPerMeter) {
+    return static_cast<Gdiplus::REAL>(static_cast<uint32_t>(pelsPerMeter * 254.0 / 10000 + 0.5));
+}
+
+void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows, uint32_t pelsPerMeter) {
     PutLittleEndian(block + 0, kDibHeaderSize, 4);
     PutLittleEndian(block + 4, rows.Width, 4);
     PutLittleEndian(block + 8, rows.Height, 4);
     PutLittleEndian(block + 12, 1, 2);
     PutLittleEndian(block + 14, 24, 2);
     PutLittleEndian(block + 16, BI_RGB, 4);
+    PutLittleEndian(block + 24, pelsPerMeter, 4);
+    PutLittleEndian(block + 28, pelsPerMeter, 4);
     const size_t rowLength = DibRowLength(rows.Width);
     const bool packed = rows.PixelFormat == PixelFormat24bppRGB;
     for (UINT r = 0; r < rows.Height; ++r) {
@@ -78,7 +94,7 @@ HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image) {
     void* bytes = block ? GlobalLock(block) : nullptr;
     if (bytes) {
         std::memset(bytes, 0, size);
-        WriteDibBlock(static_cast<uint8_t*>(bytes), rows);
+        WriteDibBlock(static_cast<uint8_t*>(bytes), rows, PelsPerMeter(image->GetHorizontalResolution()));
         GlobalUnlock(block);
     }
     image->UnlockBits(&rows);
@@ -209,7 +225,9 @@ void JpegWriter::Write(Job* job) {
     BYTE* topRow =
         reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(dib) + 1) + static_cast<ptrdiff_t>(height - 1) * stride;
     Gdiplus::Bitmap rows(width, height, -stride, PixelFormat24bppRGB, topRow);
-    job->written = rows.GetLastStatus() == Gdiplus::Ok && SaveTempJpeg(&rows, job->path);
+    const Gdiplus::REAL dpi = DpiOfPelsPerMeter(static_cast<uint32_t>(dib->biXPelsPerMeter));
+    job->written = rows.GetLastStatus() == Gdiplus::Ok && rows.SetResolution(dpi, dpi) == Gdiplus::Ok &&
+                   SaveTempJpeg(&rows, job->path);
 }
 
 void JpegWriter::LetGo(Job* job) {
@@ -223,7 +241,7 @@ void JpegWriter::LetGo(Job* job) {
 bool JpegWorkersRunning() { return workersRunning != 0; }
 
 CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
-    Gdiplus::Bitmap* image = ExtractImage();
+    Gdiplus::Bitmap* image = ExtractSnippet();
     // An image without pixels counts as none: the clipboard keeps what it holds.
     if (!ImageHasPixels(image)) {
         delete image;
@@ -251,16 +269,21 @@ CopyOutcome SelectionBase::CopyToClipboard(HWND window) {
         GlobalFree(html);
         html = nullptr;
     }
-    if (!bitmap || !dib || !OpenClipboardPatiently(window)) {
-        if (bitmap) DeleteObject(bitmap);
-        if (dib) GlobalFree(dib);
-        if (html) GlobalFree(html);
+    if (!bitmap || !dib) {
+        FreeFormats(bitmap, dib, html);
+        return CopyOutcome::NoMemory;
+    }
+    if (!OpenClipboardPatiently(window)) {
+        FreeFormats(bitmap, dib, html);
         return CopyOutcome::NotPublished;
     }
     EmptyClipboard();
     HandOverBlock(RegisterClipboardFormatA("HTML Format"), html);
     const bool bitmapTaken = HandOverBitmap(CF_BITMAP, bitmap);
     const bool dibTaken = HandOverBlock(CF_DIB, dib);
+    // Rendered when a program asks for it (the clipboard owner's window renders it): encoding it
+    // would take longer than all of the copy.
+    if (bitmapTaken || dibTaken) SetClipboardData(PngClipboardFormat(), nullptr);
     CloseClipboard();
     return bitmapTaken || dibTaken ? CopyOutcome::Published : CopyOutcome::NotPublished;
 }

@@ -14,12 +14,16 @@ size_t DibRowLength(UINT width);
 size_t DibBlockSize(const Gdiplus::BitmapData& rows);
 // Writes the header and the rows into a zeroed block of DibBlockSize bytes, the bottom row first.
 // 24-bit rows are copied whole; 32-bit rows (RGB or premultiplied ARGB) give blue, green and red of each
-// pixel, and the bytes after a row's last pixel stay zero.
-void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows);
+// pixel, and the bytes after a row's last pixel stay zero. Both resolution fields get `pelsPerMeter`.
+void WriteDibBlock(uint8_t* block, const Gdiplus::BitmapData& rows, uint32_t pelsPerMeter);
+// A resolution in dots per inch as the DIB header's pixels per metre, rounded: 96 gives 3780.
+uint32_t PelsPerMeter(Gdiplus::REAL dpi);
+// And back, to the whole dots per inch that a monitor has: 3780 gives 96.
+Gdiplus::REAL DpiOfPelsPerMeter(uint32_t pelsPerMeter);
 
 // The formats made before the clipboard is opened, so that it is emptied only for a complete
-// snippet. Each is null when it can't be made. The device bitmap, compatible with the window's
-// device context, is made from the rows of the (locked) CF_DIB block.
+// snippet. Each is null when it can't be made. The DIB carries the image's resolution. The device
+// bitmap, compatible with the window's device context, is made from the rows of the (locked) CF_DIB block.
 HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image);
 HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib);
 
@@ -36,8 +40,8 @@ bool HandOverBlock(UINT format, HGLOBAL block);
 // not freeze the frozen screen for long.
 constexpr DWORD kJpegWaitMs = 2000;
 
-// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block, on a worker thread of
-// its own when one can be started: the clipboard formats are made meanwhile. GDI+ objects are not
+// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block, at the block's resolution,
+// on a worker thread of its own when one can be started: the clipboard formats are made meanwhile. GDI+ objects are not
 // safe to share between threads; the worker makes its own bitmap over the rows, which nobody
 // writes while it runs. The block and the path live in a job of the writer's and the worker's
 // together, freed by the one that lets go of it last: a worker that outlasts the wait keeps them.

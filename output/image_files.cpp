@@ -382,11 +382,12 @@ Gdiplus::Bitmap* MakeIndexedCopy(Gdiplus::Bitmap* image) {
     for (UINT i = 0; i < palette.Count; ++i)
         palette.Entries[i] = 0xFF000000u | (useExact ? exact.color(i) : cut.color(i));
     copy->SetPalette(reinterpret_cast<const Gdiplus::ColorPalette*>(&palette));
+    copy->SetResolution(image->GetHorizontalResolution(), image->GetVerticalResolution());
     return copy;
 }
 
 bool SelectionBase::SaveImageAs(const wchar_t* path, const char* mimeType) {
-    Gdiplus::Bitmap* image = ExtractImage();
+    Gdiplus::Bitmap* image = ExtractSnippet();
     if (!image) return false;
     bool saved = false;
     WCHAR wideMimeType[kMimeTypeCapacity];

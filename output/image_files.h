@@ -57,5 +57,6 @@ struct JpegQualityParameters {
 bool SaveTempJpeg(Gdiplus::Image* image, const wchar_t* path);
 
 // A copy of the image in 8 bits per pixel with a palette made for its colours: exact when it has
-// at most 256 colours, otherwise a median-cut palette of 256 entries. Null when it can't be made.
+// at most 256 colours, otherwise a median-cut palette of 256 entries; at the image's resolution.
+// Null when it can't be made.
 Gdiplus::Bitmap* MakeIndexedCopy(Gdiplus::Bitmap* image);

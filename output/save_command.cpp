@@ -3,7 +3,6 @@
 
 #include <commdlg.h>
 
-#include <cwchar>
 #include <string>
 
 #include "capture/selection_base.h"
@@ -35,20 +34,20 @@ bool AskSaveAsPath(HWND owner, wchar_t* path, const char** mimeType) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
-    // With a default extension the dialog adds the chosen type's own to a bare name, before it asks
-    // whether to replace an existing file of that name.
+    // With a default extension the dialog adds the chosen type's own to a bare name.
     dialog.lpstrDefExt = SaveAsExtensions[0];
     wchar_t typed[kSaveAsPathCapacity];
     for (;;) {
         // The tool's current directory stays where it was: a folder on a stick or a share chosen
-        // here would otherwise stay in use as long as the tool runs.
-        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+        // here would otherwise stay in use as long as the tool runs. No OFN_OVERWRITEPROMPT: the
+        // dialog would ask about the name it gives back, which for a name with an extension the tool
+        // does not know is not the file written.
+        dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
         if (!GetSaveFileNameW(&dialog)) return false;
         lstrcpynW(typed, path, kSaveAsPathCapacity);
         *mimeType = ChooseSaveFormat(path, kSaveAsPathCapacity, dialog.nFilterIndex);
-        // The dialog has asked about the name it gave back, but not about the one the type's
-        // extension makes of a name with an extension the tool does not know.
-        if (std::wcscmp(path, typed) == 0 || MayReplace(owner, path)) return true;
+        // Asked once, about the file that will be written.
+        if (MayReplace(owner, path)) return true;
         // Not to be replaced: the dialog again, with the name as typed and the type as chosen.
         lstrcpynW(path, typed, kSaveAsPathCapacity);
     }

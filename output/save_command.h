@@ -10,8 +10,8 @@ constexpr int kSaveAsPathCapacity = MAX_PATH + 8;
 
 // Asks for a file in the system's save dialog, owned by `owner`. True when the user chose one:
 // `path` (of kSaveAsPathCapacity characters) then holds the name to write, with the extension of its
-// type, and `mimeType` that type. False when the dialog was cancelled or failed. A name that gets
-// the type's extension added is asked about when that file exists; "Nein" opens the dialog again.
+// type, and `mimeType` that type. False when the dialog was cancelled or failed. When the file to be
+// written exists, the user is asked once whether to replace it; "Nein" opens the dialog again.
 bool AskSaveAsPath(HWND owner, wchar_t* path, const char** mimeType);
 
 // Writes the snippet of `selection` (null when there is none any more) to `path` as `mimeType`.

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <cwchar>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct CodePageCase {
     const char* unixLocale;
     UINT codePage;
 };
+
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.label; }
 
 std::wstring WideTextOf(HWND window) {
     wchar_t text[512] = {};

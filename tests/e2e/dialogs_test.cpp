@@ -155,24 +155,34 @@ TEST_F(DialogsTest, ATakenHotKeyIsRefusedAtOkAndTheOldOneKeepsWorking) {
 
 TEST_F(DialogsTest, ASecondRequestBringsTheOpenDialogForward) {
     Start();
-    for (bool about : {false, true}) {
-        const char* caption = about ? kAboutCaption : kSettingsCaption;
-        // "&Einstellungen..." or "&Über Fenrik..." by its mnemonic.
-        auto choose = [about] { about ? TapUnicodeChar(L'\x00DC') : TapKey('E'); };
-        SCOPED_TRACE(caption);
+    ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 149, 129, 4)) << "a snippet, for Save As";
+    // "&Einstellungen...", "&Über Fenrik..." and "&Speichern als..." by their mnemonics.
+    const struct {
+        const char* name;
+        wchar_t mnemonic;
+    } cases[] = {{"settings", L'E'}, {"about", L'\x00DC'}, {"save as", L'S'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto choose = [&] {
+            c.mnemonic == L'\x00DC' ? TapUnicodeChar(c.mnemonic) : TapKey(static_cast<WORD>(c.mnemonic));
+        };
         ASSERT_TRUE(OpenTrayMenu());
         choose();
-        HWND dialog = WaitForDialog(caption);
+        HWND dialog = WaitForDialog(nullptr);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(OpenTrayMenu());
         choose();
         EXPECT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; }));
         PumpMessages(500);
         int open = 0;
-        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", caption));) open += IsWindowVisible(w) != 0;
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", nullptr));) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            open += IsWindowVisible(w) && process == GetProcessId(fenrik_.process());
+        }
         EXPECT_EQ(open, 1);
-        EXPECT_EQ(GetForegroundWindow(), dialog);
-        TapKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         ASSERT_TRUE(WaitUntilClosed(dialog));
     }
 }
@@ -248,6 +258,8 @@ struct AboutCloseCase {
     WORD key;  // 0: a click on the OK button
     UINT modifiers;
 };
+
+void PrintTo(const AboutCloseCase& c, std::ostream* os) { *os << c.label; }
 
 class AboutBoxTest : public DialogsTest, public testing::WithParamInterface<AboutCloseCase> {};
 

@@ -1,4 +1,5 @@
-// The real fenrik.exe: a plain drag along a closed outline puts the enclosed area, on white, on the clipboard.
+// The real fenrik.exe: a plain drag along a closed outline puts the enclosed area, on white, on the
+// clipboard, and as a PNG with nothing around it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tests/support/outline_geometry.h"
 #include "tests/support/outline_snip.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -53,6 +55,20 @@ TEST(FreehandDragTest, PlainDragPutsTheEnclosedPatternOnWhiteOnTheClipboard) {
     EXPECT_EQ(OutlineMismatches(dib, path, pattern, 4, &counts), 0);
     EXPECT_GT(counts.inside, 0);
     EXPECT_GT(counts.stroke, 0);
+
+    // Nobody has asked for the PNG yet: the tool puts it on the clipboard before it ends. It is the
+    // DIB's picture with nothing but the outline and what it encloses opaque.
+    ASSERT_TRUE(fenrik.Exit());
+    DecodedPng png;
+    ASSERT_TRUE(DecodePngIndependently(ClipboardBytes(RegisterClipboardFormatA("PNG")), png));
+    EXPECT_EQ(CountMismatches(png.rgb, dib, 0), 0);
+    EXPECT_EQ(OutlineAlphaMismatches(png.alpha, png.rgb.width, png.rgb.height, path, 4, &counts), 0);
+    EXPECT_GT(counts.inside, 0);
+    EXPECT_GT(counts.stroke, 0);
+    EXPECT_GT(counts.outside, 0);
+    const std::vector<uint8_t> corners = {png.alpha.front(), png.alpha[143], png.alpha[143 * 104],
+                                          png.alpha.back()};
+    EXPECT_EQ(corners, std::vector<uint8_t>(4, 0));
 }
 
 }  // namespace

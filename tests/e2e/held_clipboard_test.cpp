@@ -9,6 +9,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -37,10 +38,24 @@ protected:
     }
 
     // A rectangle over the pattern, up to the release of the button.
-    void Snip() {
+    void Snip(int right = 300, int bottom = 240) {
         TapKey(VK_F11);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
-        ASSERT_TRUE(XDrag(120, 110, 300, 240, 6, true));
+        ASSERT_TRUE(XDrag(120, 110, right, bottom, 6, true));
+    }
+
+    // Waits for the balloon that says the snip found the clipboard held.
+    testing::AssertionResult BusyBalloonShown() {
+        std::string shown;
+        if (WaitUntil(
+                [&] {
+                    HWND balloon = VisibleBalloon();
+                    shown = balloon ? WindowTextOf(balloon) : "";
+                    return shown == kBusyText;
+                },
+                15000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the balloon shows: " << shown;
     }
 
     PatternWindow pattern_{100, 100, 240, 180};
@@ -66,18 +81,32 @@ TEST_F(HeldClipboardTest, AHoldThatEndsWithinTheRetriesStillGetsTheSnip) {
 TEST_F(HeldClipboardTest, AHoldThatOutlastsTheRetriesLeavesTheClipboardAndShowsTheBalloon) {
     Snip();
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
-    std::string shown;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            HWND balloon = VisibleBalloon();
-            shown = balloon ? WindowTextOf(balloon) : "";
-            return shown == kBusyText;
-        },
-        15000))
-        << shown;
+    EXPECT_TRUE(BusyBalloonShown());
     holder_.reset();
     EXPECT_EQ(ClipboardText(), "before the snip");
     for (UINT format : ClipboardFormats()) EXPECT_TRUE(format != CF_BITMAP && format != CF_DIB) << format;
+}
+
+// The clipboard still offers the PNG of the snip before, which the later snip that could not be
+// published replaces only as the snippet that Save As saves: asked for after that, it is the earlier one's.
+TEST_F(HeldClipboardTest, ASnipThatFindsTheClipboardHeldLeavesThePngOfTheSnipBefore) {
+    holder_.reset();
+    Snip();
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    holder_ = std::make_unique<ClipboardHolder>();
+    ASSERT_TRUE(holder_->Start());
+    Snip(200, 180);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }));
+    ASSERT_TRUE(BusyBalloonShown());
+    holder_.reset();
+
+    DecodedPng png;
+    ASSERT_TRUE(DecodePngIndependently(ClipboardBytes(RegisterClipboardFormatA("PNG")), png));
+    EXPECT_EQ(CountMismatches(png.rgb, dib, 0), 0);
+    Pixels stillThere;
+    ASSERT_TRUE(ReadClipboardDib(stillThere));
+    EXPECT_EQ(CountMismatches(stillThere, dib, 0), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct IncludeUrlCase {
     std::optional<uint32_t> stored;  // IfIncludeURL in the registry; nothing: not stored
     bool html;
 };
+
+void PrintTo(const IncludeUrlCase& c, std::ostream* os) { *os << c.name; }
 
 const IncludeUrlCase kIncludeUrlCases[] = {{"Default", std::nullopt, true}, {"Off", 0, false}};
 

@@ -9,6 +9,7 @@
 
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/images.h"
 #include "tests/support/input.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/pixels.h"
@@ -152,7 +153,30 @@ TEST_P(RectDirectionTest, TheSnipSpansThePressAndTheReleasePixel) {
     // waits for the pointer to arrive.
     ASSERT_TRUE(XMoveTo((kCorners.left + kCorners.right) / 2, (kCorners.top + kCorners.bottom) / 2));
     Capture();
-    ASSERT_TRUE(XDrag(c.press.x, c.press.y, c.release.x, c.release.y, 6, true));
+    XDo("keydown Shift_L");
+    ASSERT_TRUE(XPress(c.press.x, c.press.y));
+    for (int step = 1; step <= 6; ++step)
+        XMoveTo(c.press.x + (c.release.x - c.press.x) * step / 6, c.press.y + (c.release.y - c.press.y) * step / 6);
+    // Before the release the tint covers exactly the pixels that the snip will hold: the corners' rows
+    // and columns are tinted, the ones just beyond them are not.
+    const RECT around = {kCorners.left - 1, kCorners.top - 1, kCorners.right + 2, kCorners.bottom + 2};
+    int wrongTint = 0;
+    auto tintIsTheSnips = [&] {
+        const Pixels shown = ScreenPixels(around);
+        wrongTint = 0;
+        for (int y = around.top; y < around.bottom; ++y)
+            for (int x = around.left; x < around.right; ++x) {
+                const bool inside = x >= kCorners.left && x <= kCorners.right && y >= kCorners.top && y <= kCorners.bottom;
+                const bool edge = x <= kCorners.left || x >= kCorners.right || y <= kCorners.top || y >= kCorners.bottom;
+                if (!edge) continue;
+                const COLORREF color = shown.at(x - around.left, y - around.top), under = pattern_->ColorAtScreen(x, y);
+                wrongTint += inside ? !IsTinted(color, under) : color != under;
+            }
+        return wrongTint == 0;
+    };
+    EXPECT_TRUE(WaitUntil(tintIsTheSnips, 3000)) << wrongTint << " pixels on the edges";
+    XRelease();
+    XDo("keyup Shift_L");
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));

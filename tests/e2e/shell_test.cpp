@@ -49,6 +49,11 @@ TEST_F(ShellTest, ArmedCaptureWindowShowsTheFrozenScreen) {
 enum class CaptureStart { HotKey, TrayPress, TrayIconClick };
 enum class CaptureEnd { Escape, CancelMode };
 
+const char* const kCaptureStartNames[] = {"HotKey", "TrayPress", "TrayIconClick"};
+const char* const kCaptureEndNames[] = {"Escape", "CancelMode"};
+void PrintTo(CaptureStart start, std::ostream* os) { *os << kCaptureStartNames[static_cast<int>(start)]; }
+void PrintTo(CaptureEnd end, std::ostream* os) { *os << kCaptureEndNames[static_cast<int>(end)]; }
+
 // Starts a capture as the user does: F11, the press the tray icon reports, or a real click on the
 // icon, which sits alone at the right end of the taskbar's notification area.
 testing::AssertionResult StartCapture(HWND window, CaptureStart start) {
@@ -82,10 +87,8 @@ TEST_P(CaptureStartEndTest, EachStartShowsTheCaptureWindowAndEachEndHidesIt) {
 }
 
 std::string WaysName(const testing::TestParamInfo<CaptureStartEndTest::ParamType>& info) {
-    const char* const starts[] = {"HotKey", "TrayPress", "TrayIconClick"};
-    const char* const ends[] = {"Escape", "CancelMode"};
-    return std::string(starts[static_cast<int>(std::get<0>(info.param))]) + "_" +
-           ends[static_cast<int>(std::get<1>(info.param))];
+    return std::string(kCaptureStartNames[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           kCaptureEndNames[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,

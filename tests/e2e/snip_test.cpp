@@ -2,6 +2,7 @@
 // JPEG, and the same snippet saved again through the tray menu and the real save dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/input.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/registry.h"
 
 namespace {
@@ -71,6 +73,27 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
     EXPECT_EQ(jpeg.width, kSnipWidth);
     EXPECT_EQ(jpeg.height, kSnipHeight);
 
+    // The monitor's resolution in every format: the DIB's header, the JPEG's JFIF density, the PNG's
+    // pHYs; and the PNG, asked for now, is the DIB's picture, opaque.
+    const DWORD dpi = GetParam();
+    const uint32_t pelsPerMeter = dpi == 144 ? 5669 : 3780;
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(DibPelsPerMeter(ClipboardBytes(CF_DIB), &x, &y));
+    EXPECT_EQ(x, pelsPerMeter);
+    EXPECT_EQ(y, pelsPerMeter);
+    int unit = 0;
+    ASSERT_TRUE(JfifDensity(FileBytes(Widen(jpegPath_)), &unit, &x, &y));
+    EXPECT_EQ(unit, 1) << "dots per inch";
+    EXPECT_EQ(x, dpi);
+    EXPECT_EQ(y, dpi);
+    DecodedPng png;
+    ASSERT_TRUE(DecodePngIndependently(ClipboardBytes(RegisterClipboardFormatA("PNG")), png));
+    EXPECT_EQ(CountMismatches(png.rgb, dib, 0), 0);
+    EXPECT_EQ(std::count(png.alpha.begin(), png.alpha.end(), 255), kSnipWidth * kSnipHeight);
+    EXPECT_EQ(png.unit, 1);
+    EXPECT_EQ(png.xPerUnit, pelsPerMeter);
+    EXPECT_EQ(png.yPerUnit, pelsPerMeter);
+
     // "&Speichern als..." by its mnemonic, a Polish and Cyrillic name typed as Unicode keys, and the
     // fifth type (PNG) chosen: a bare name gets that type and its extension; a typed known extension
     // chooses the format itself.
@@ -95,6 +118,19 @@ TEST_P(SnipTest, ShiftDragPublishesTheFramedRectangleThenSaveAsWritesItInTheType
         ASSERT_TRUE(WaitUntil([&] { return FileExists(c.saved); }));
         EXPECT_EQ(FileStart(c.saved, c.signature.size()), c.signature);
         EXPECT_EQ(CountMismatches(DecodeImageFile(c.saved), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+        // The file's own resolution fields, read from its bytes.
+        const std::string bytes = FileBytes(c.saved);
+        DecodedPng saved;
+        if (c.signature == "BM") {
+            ASSERT_TRUE(BmpPelsPerMeter(bytes, &x, &y));
+        } else {
+            ASSERT_TRUE(DecodePngIndependently(bytes, saved));
+            EXPECT_EQ(saved.unit, 1);
+            EXPECT_EQ(CountMismatches(saved.rgb, kSnipWidth, kSnipHeight, ExpectedSnip), 0);
+            x = static_cast<uint32_t>(saved.xPerUnit), y = static_cast<uint32_t>(saved.yPerUnit);
+        }
+        EXPECT_EQ(x, pelsPerMeter);
+        EXPECT_EQ(y, pelsPerMeter);
         DeleteFileW(c.saved.c_str());
     }
     EXPECT_FALSE(FileExists(name)) << "nothing under the bare name";
@@ -201,9 +237,19 @@ TEST_F(SaveAsTest, ABareNameIsAskedAboutBeforeTheFileOfItsTypeIsReplaced) {
     TapKey(VK_RETURN);
     HWND replace = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (replace = BoxWithButton(fenrik_.process(), IDNO)) != nullptr; }));
+    // The tool's question, about the file of the type's name.
+    wchar_t caption[64] = {};
+    GetWindowTextW(replace, caption, 64);
+    EXPECT_STREQ(caption, L"Fenrik");
+    EXPECT_EQ(StaticTexts(replace), name + L".png ist bereits vorhanden.\nM\u00F6chten Sie die Datei ersetzen?");
     ChooseButton(replace, IDNO);
-    ASSERT_TRUE(WaitUntil([&] { return BoxWithButton(fenrik_.process(), IDNO) == nullptr; }));
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    // No: the dialog again, which is cancelled.
+    HWND again = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        again = BoxWithButton(fenrik_.process(), IDNO) ? nullptr : VisibleDialogOf(fenrik_.process());
+        return again != nullptr;
+    }));
+    PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
     EXPECT_EQ(FileStart(name + L".png", 64), before);
     DeleteFileW((name + L".png").c_str());
@@ -233,16 +279,25 @@ void ChoosePngAs(const std::wstring& name) {
     TapKey(VK_RETURN);
 }
 
-// A name whose extension the tool does not know gets the type's; the dialog asked only about the
-// name as typed, so the tool asks about the file it would replace.
+// A name whose extension the tool does not know gets the type's; the question comes once, about the
+// file it would replace, even when a file of the name as typed exists too.
 TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
     ASSERT_TRUE(SnipRectangle(fenrik_, 100, 100, 199, 149, 8));
-    for (const wchar_t* typedName : {L"foto.webp", L"Bericht 2026.12.18"}) {
+    const struct {
+        const wchar_t* name;
+        bool typedExists;
+    } cases[] = {{L"foto.webp", true}, {L"Bericht 2026.12.18", false}};
+    for (const auto& c : cases) {
+        const wchar_t* typedName = c.name;
         const std::wstring typed = Widen(TemporaryFolder()) + typedName, target = typed + L".png";
         SCOPED_TRACE(testing::Message() << std::string(target.begin(), target.end()));
-        const std::string before = "not to be replaced unasked";
+        const std::string before = "not to be replaced unasked", typedBefore = "never touched";
         ASSERT_TRUE(WriteTestFile(target, before));
-        ASSERT_FALSE(FileExists(typed));
+        if (c.typedExists) {
+            ASSERT_TRUE(WriteTestFile(typed, typedBefore));
+        } else {
+            ASSERT_FALSE(FileExists(typed));
+        }
 
         HWND dialog = OpenSaveAsDialog(fenrik_);
         ASSERT_NE(dialog, nullptr);
@@ -275,9 +330,14 @@ TEST_F(SaveAsTest, ANameThatGetsTheTypesExtensionIsAskedAboutUnderThatName) {
         ChooseButton(question, IDYES);
         ASSERT_TRUE(WaitUntil([&] { return FileStart(target, 8) == "\x89PNG\r\n\x1A\n"; }));
         EXPECT_EQ(CountMismatches(DecodeImageFile(target), kSnipWidth, kSnipHeight, ExpectedSnip), 0);
-        EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
+        if (c.typedExists) {
+            EXPECT_EQ(FileStart(typed, 64), typedBefore) << "the file of the name as typed stays";
+        } else {
+            EXPECT_FALSE(FileExists(typed)) << "nothing under the name as typed";
+        }
         EXPECT_TRUE(WaitUntil([&] { return VisibleDialogOf(fenrik_.process()) == nullptr; }));
         DeleteFileW(target.c_str());
+        DeleteFileW(typed.c_str());
     }
 }
 

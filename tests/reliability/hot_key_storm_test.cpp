@@ -2,6 +2,8 @@
 // Save As dialog or the tray menu is open: the tool survives, stacks no windows, and snips next.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/capture_window.h"
 #include "tests/reliability/snips.h"
 #include "tests/support/process_figures.h"
@@ -25,6 +27,8 @@ const char* Name(OpenBeforehand open) {
     }
     return "";
 }
+
+void PrintTo(OpenBeforehand open, std::ostream* os) { *os << Name(open); }
 
 class HotKeyStormTest : public testing::TestWithParam<OpenBeforehand> {
 protected:

@@ -2,6 +2,7 @@
 // bitmaps, without an HTML fragment that would name a file that is not there, and no message box appears.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/reliability/snips.h"
@@ -18,6 +19,8 @@ struct TempCase {
     const char* name;
     const char* directory;
 };
+
+void PrintTo(const TempCase& c, std::ostream* os) { *os << c.name; }
 
 // /proc takes no new files, not even from root (the tests may well run as root, for whom no
 // permission bit stops a write).

@@ -69,6 +69,17 @@ bool ReadClipboardDib(Pixels& pixels, size_t* blockSize) {
     return decoded;
 }
 
+std::string ClipboardBytes(UINT format) {
+    OpenedClipboard clipboard;
+    if (!clipboard.ok()) return std::string();
+    HGLOBAL block = GetClipboardData(format);
+    const char* bytes = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (!bytes) return std::string();
+    std::string copy(bytes, GlobalSize(block));
+    GlobalUnlock(block);
+    return copy;
+}
+
 bool ReadClipboardBitmap(Pixels& pixels) {
     OpenedClipboard clipboard;
     if (!clipboard.ok()) return false;

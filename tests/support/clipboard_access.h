@@ -29,6 +29,8 @@ std::vector<UINT> ClipboardFormats();
 bool DecodeDib24(const uint8_t* block, size_t size, Pixels& pixels);
 // CF_DIB decoded with DecodeDib24, and the size of its memory block.
 bool ReadClipboardDib(Pixels& pixels, size_t* blockSize = nullptr);
+// The bytes of a format's memory block, as long as the block; empty when there is none.
+std::string ClipboardBytes(UINT format);
 // The pixels of CF_BITMAP, read with GetDIBits.
 bool ReadClipboardBitmap(Pixels& pixels);
 // Replaces the clipboard content with a text, and reads it back ("" when there is none).

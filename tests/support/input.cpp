@@ -78,8 +78,6 @@ void TypeUnicodeText(const std::wstring& text) {
     for (wchar_t c : text) TapUnicodeChar(c);
 }
 
-namespace {
-
 // Process ids repeat across Wine environments that run side by side; their X displays differ.
 std::string UnixTempBase() {
     static int serial = 0;
@@ -96,6 +94,8 @@ std::string WindowsPath(std::string unixPath) {
         if (c == '/') c = '\\';
     return "Z:" + unixPath;
 }
+
+namespace {
 
 bool WriteTextFile(const std::string& unixPath, const std::string& text) {
     FILE* file = std::fopen(WindowsPath(unixPath).c_str(), "wb");  // Unix line ends

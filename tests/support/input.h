@@ -41,6 +41,10 @@ void TypeUnicodeText(const std::wstring& text);
 
 // Runs a Unix shell command (a screenshot with ImageMagick's import, say) and waits until it has finished.
 bool RunShell(const std::string& command);
+// A new name under /tmp for the files that this process shares with a Unix program, without an extension.
+std::string UnixTempBase();
+// A Unix path as Wine's Windows programs reach it (on drive Z:).
+std::string WindowsPath(std::string unixPath);
 // Runs one xdotool command line (e.g. "mousemove 100 100 mousedown 1") and waits until it has finished.
 bool XDo(const std::string& arguments);
 // A drag with the left button from (x1, y1) to (x2, y2) in `steps` moves, optionally holding Shift.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
 #include <vector>
 
 #include "tests/support/images.h"
@@ -20,3 +21,8 @@ struct OutlineCounts {
 // one pixel to its right) grown by half the pen.
 int OutlineMismatches(const Pixels& snip, const std::vector<POINT>& path, const PatternWindow& pattern, int penWidth,
                       OutlineCounts* counts);
+// The pixels of a freehand snip's alpha (of its PNG, `width` x `height`, top row first) that differ
+// from the same prediction: opaque (255) on the stroke and inside, transparent (0) outside. -1 when
+// the size is wrong, as above.
+int OutlineAlphaMismatches(const std::vector<uint8_t>& alpha, int width, int height, const std::vector<POINT>& path,
+                           int penWidth, OutlineCounts* counts);

@@ -428,6 +428,21 @@ TEST_F(CaptureCycleTest, ATakenCombinationLeavesTheOldHotKeyWorking) {
     DestroyWindow(probe);
 }
 
+// Emptied while the key that started the capture is still held: no hot key is held any more, and
+// the old key's release is no hot key's.
+TEST_F(CaptureCycleTest, AnEmptiedHotKeyLeavesNoKeyOfItsOwn) {
+    KeyDown(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return app_.state == Armed; }));
+    ASSERT_TRUE(app_.hotKeyDown);
+    EXPECT_TRUE(app_.UseHotKey(0));
+    EXPECT_FALSE(app_.hotKeyDown);
+    EXPECT_EQ(app_.registeredHotKey & 0xFF, 0u);
+    KeyUp(VK_F11);
+    PumpMessages(100);
+    EXPECT_EQ(app_.state, Armed) << "a plain key";
+    SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
 struct TrayCall {
     DWORD message;
     UINT flags;
@@ -514,9 +529,13 @@ HBITMAP WINAPI NoBitmapMemory(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWOR
 
 ImportHook* notifyHook = nullptr;
 std::vector<std::wstring> balloons;  // "title: text" of each balloon shown
+std::vector<DWORD> balloonIcons;     // and its icon
 
 BOOL WINAPI RecordBalloon(DWORD message, NOTIFYICONDATAW* record) {
-    if (record->uFlags & NIF_INFO) balloons.push_back(std::wstring(record->szInfoTitle) + L": " + record->szInfo);
+    if (record->uFlags & NIF_INFO) {
+        balloons.push_back(std::wstring(record->szInfoTitle) + L": " + record->szInfo);
+        balloonIcons.push_back(record->dwInfoFlags);
+    }
     return notifyHook->original<decltype(&Shell_NotifyIconW)>()(message, record);
 }
 
@@ -552,6 +571,66 @@ TEST_F(CaptureWindowTest, DisplayChangeRefitsAndWithoutMemoryTheNextCaptureSaysS
     EXPECT_TRUE(app_.snapshot.Holds(RECT{0, 0, 1024, 768}));
     EXPECT_EQ(balloons.size(), 1u);
     app_.CancelCapture();
+    notifyHook = nullptr;
+}
+
+HGLOBAL WINAPI NoGlobalMemory(UINT, SIZE_T) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+HBITMAP WINAPI NoDeviceBitmapMemory(HDC, int, int) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+// A snip that does not reach the clipboard says why, in a warning balloon; the clipboard keeps what
+// it held.
+TEST_F(CaptureCycleTest, ASnipThatDoesNotReachTheClipboardSaysWhy) {
+    const std::wstring noMemory = L"Fenrik: F\u00FCr diesen Ausschnitt reicht der Speicher nicht.";
+    const std::wstring busy =
+        L"Fenrik: Die Zwischenablage ist gerade von einem anderen Programm belegt. Der Ausschnitt l\u00E4sst sich "
+        L"mit \u201ESpeichern als...\u201C sichern.";
+    const struct {
+        const char* name;
+        const char* dll;  // null: no memory is missing
+        const char* function;
+        void* replacement;
+        bool clipboardHeld;
+        const std::wstring& balloon;
+    } cases[] = {
+        {"no memory for the DIB", "kernel32.dll", "GlobalAlloc", reinterpret_cast<void*>(NoGlobalMemory), false,
+         noMemory},
+        {"no memory for the device bitmap", "gdi32.dll", "CreateCompatibleBitmap",
+         reinterpret_cast<void*>(NoDeviceBitmapMemory), false, noMemory},
+        {"the clipboard held by another program", nullptr, nullptr, nullptr, true, busy},
+    };
+    ImportHook notify("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(RecordBalloon));
+    notifyHook = &notify;
+    ASSERT_TRUE(notify.installed());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutClipboardText("before the snip");
+        balloons.clear();
+        balloonIcons.clear();
+        ClipboardHolder holder;
+        if (c.clipboardHeld) {
+            ASSERT_TRUE(holder.Start());
+        }
+        app_.StartCapture();
+        app_.OnButtonDown(10, 10);
+        app_.OnMouseMove(30, 20);
+        {
+            std::unique_ptr<ImportHook> noMemory;
+            if (c.dll) noMemory = std::make_unique<ImportHook>(c.dll, c.function, c.replacement);
+            ASSERT_TRUE(!noMemory || noMemory->installed());
+            app_.OnButtonUp(30, 20);
+        }
+        EXPECT_FALSE(IsWindowVisible(app_.captureWindow));
+        EXPECT_EQ(balloons, std::vector<std::wstring>{c.balloon});
+        EXPECT_EQ(balloonIcons, std::vector<DWORD>{NIIF_WARNING});
+        EXPECT_EQ(ClipboardText(), "before the snip");
+    }
     notifyHook = nullptr;
 }
 

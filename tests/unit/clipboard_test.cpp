@@ -16,19 +16,21 @@
 #include "tests/support/import_hook.h"
 #include "tests/support/paths.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/settings_guard.h"
 #include "tests/support/wait.h"
 
 namespace {
 
 // The CF_DIB block made from the rows of a lock of the whole bitmap in `format`, and the lock's row length.
-std::vector<uint8_t> BlockFromLock(Gdiplus::Bitmap* bitmap, Gdiplus::PixelFormat format, size_t* stride = nullptr) {
+std::vector<uint8_t> BlockFromLock(Gdiplus::Bitmap* bitmap, Gdiplus::PixelFormat format, size_t* stride = nullptr,
+                                   uint32_t pelsPerMeter = 0) {
     const Gdiplus::Rect area(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()));
     Gdiplus::BitmapData rows;
     if (bitmap->LockBits(&area, Gdiplus::ImageLockModeRead, format, &rows) != Gdiplus::Ok) return {};
     if (stride) *stride = static_cast<size_t>(std::abs(rows.Stride));
     std::vector<uint8_t> block(DibBlockSize(rows), 0);
-    WriteDibBlock(block.data(), rows);
+    WriteDibBlock(block.data(), rows, pelsPerMeter);
     bitmap->UnlockBits(&rows);
     return block;
 }
@@ -54,11 +56,14 @@ TEST(DibLayoutTest, RowsAsLongAsTheLocksAndThirtyTwoBitRowsGiveTheBlockOfTwentyF
 
 TEST(DibLayoutTest, BlockHasTheHeaderThenBottomUpRowsOfBlueGreenRed) {
     Gdiplus::Bitmap* bitmap = MakeBitmap(5, 3, PatternColor);
-    const std::vector<uint8_t> block = BlockFromLock(bitmap, PixelFormat24bppRGB);
+    const std::vector<uint8_t> block = BlockFromLock(bitmap, PixelFormat24bppRGB, nullptr, 5669);
     delete bitmap;
     ASSERT_EQ(block.size(), 88u);
 
-    const uint8_t header[40] = {40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0};
+    // 5669 = 0x1625 pixels per metre, horizontally and vertically.
+    const uint8_t header[40] = {
+        40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x25, 0x16, 0, 0, 0x25, 0x16, 0, 0,
+    };
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 40), std::vector<uint8_t>(header, header + 40));
     // The first row after the header is the bottom one, and each pixel starts with its blue.
     EXPECT_EQ(block[40], GetBValue(PatternColor(0, 2)));
@@ -72,6 +77,18 @@ TEST(DibLayoutTest, BlockHasTheHeaderThenBottomUpRowsOfBlueGreenRed) {
             if (pixel[0] != GetBValue(c) || pixel[1] != GetGValue(c) || pixel[2] != GetRValue(c)) ++mismatches;
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DibLayoutTest, ResolutionsInPixelsPerMetreAreTheDotsPerInchRoundedAndBack) {
+    const struct {
+        Gdiplus::REAL dpi;
+        uint32_t pelsPerMeter;
+    } cases[] = {{96, 3780}, {120, 4724}, {144, 5669}, {72, 2835}, {168, 6614}, {192, 7559}, {288, 11339}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(PelsPerMeter(c.dpi), c.pelsPerMeter);
+        EXPECT_EQ(DpiOfPelsPerMeter(c.pelsPerMeter), c.dpi);
+    }
 }
 
 // The JPEG of the 30 x 20 pattern snippet: red at the top, blue at the bottom, the right way up
@@ -113,27 +130,36 @@ protected:
 TEST_F(ClipboardTest, CopyPublishesBitmapThenDibOfExactlyTheSnippet) {
     struct SizeCase {
         int width, height;
-        float dpi;  // a resolution other than the screen's must not scale the bitmap
+        float dpi;        // a resolution other than the screen's must not scale the bitmap
+        UINT monitorDpi;  // where the selection began, which the snippet carries
+        uint32_t pelsPerMeter;
         size_t blockSize;
     };
-    const SizeCase sizes[] = {{5, 3, 96, 88}, {37, 23, 72, 40 + 112 * 23}};
+    const SizeCase sizes[] = {{5, 3, 96, 96, 3780, 88}, {37, 23, 72, 144, 5669, 40 + 112 * 23}};
     for (const SizeCase& size : sizes) {
         SCOPED_TRACE(size.width);
         selection_.width = size.width;
         selection_.height = size.height;
         selection_.dpi = size.dpi;
+        selection_.monitorDpi = size.monitorDpi;
         selection_.CopyToClipboard(window_);
 
+        // The PNG after the two bitmaps, made when asked for (this test's window renders nothing).
         const std::vector<UINT> formats = ClipboardFormats();
-        ASSERT_GE(formats.size(), 2u);
+        ASSERT_GE(formats.size(), 3u);
         EXPECT_EQ(formats[0], static_cast<UINT>(CF_BITMAP));
         EXPECT_EQ(formats[1], static_cast<UINT>(CF_DIB));
-        for (size_t i = 2; i < formats.size(); ++i) EXPECT_EQ(formats[i], static_cast<UINT>(CF_DIBV5)) << i;
+        EXPECT_EQ(formats[2], RegisterClipboardFormatA("PNG"));
+        for (size_t i = 3; i < formats.size(); ++i) EXPECT_EQ(formats[i], static_cast<UINT>(CF_DIBV5)) << i;
 
         Pixels dib;
         size_t blockSize = 0;
         ASSERT_TRUE(ReadClipboardDib(dib, &blockSize));
         EXPECT_EQ(blockSize, size.blockSize);
+        uint32_t x = 0, y = 0;
+        ASSERT_TRUE(DibPelsPerMeter(ClipboardBytes(CF_DIB), &x, &y));
+        EXPECT_EQ(x, size.pelsPerMeter);
+        EXPECT_EQ(y, size.pelsPerMeter);
         EXPECT_EQ(CountMismatches(dib, size.width, size.height, PatternColor), 0);
 
         Pixels bitmap;
@@ -224,6 +250,7 @@ BOOL WINAPI LogEmptyClipboard() {
 HANDLE WINAPI LogSetClipboardData(UINT format, HANDLE data) {
     if (!publishLog) return setDataHook->original<HANDLE(WINAPI*)(UINT, HANDLE)>()(format, data);
     std::string call = format == CF_BITMAP ? "CF_BITMAP" : format == CF_DIB ? "CF_DIB" : "HTML Format";
+    if (format == RegisterClipboardFormatA("PNG")) call = data ? "PNG" : "PNG (when asked for)";
     if (format == RegisterClipboardFormatA("HTML Format"))
         call += GetFileAttributesA(publishLog->jpegPath.c_str()) == INVALID_FILE_ATTRIBUTES ? " (no file)" : " (file)";
     publishLog->calls.push_back(call);
@@ -268,8 +295,9 @@ TEST_F(PublishOrderTest, TheAddressIsFoundAndTheFileWrittenBeforeTheClipboardIsT
                                 GetModuleHandleA(nullptr), nullptr);
     selection_.targetWindow = edit;
     EXPECT_EQ(selection_.CopyToClipboard(window_), CopyOutcome::Published);
-    EXPECT_EQ(log_.calls, (std::vector<std::string>{"address query", "OpenClipboard", "EmptyClipboard",
-                                                    "HTML Format (file)", "CF_BITMAP", "CF_DIB"}));
+    EXPECT_EQ(log_.calls,
+              (std::vector<std::string>{"address query", "OpenClipboard", "EmptyClipboard", "HTML Format (file)",
+                                        "CF_BITMAP", "CF_DIB", "PNG (when asked for)"}));
     publishLog = nullptr;
     EXPECT_NE(ClipboardHtml().find("<a href=\"http://example.com/\">"), std::string::npos) << ClipboardHtml();
     DestroyWindow(top);
@@ -327,7 +355,8 @@ TEST_F(PublishOrderTest, TheHtmlGoesOutOnlyWithThisSnipsPicture) {
             // The picture itself, the right way up.
             ExpectTheSnipsJpeg(log_.jpegPath);
         } else {
-            EXPECT_EQ(calls, (std::vector<std::string>{"OpenClipboard", "EmptyClipboard", "CF_BITMAP", "CF_DIB"}));
+            EXPECT_EQ(calls, (std::vector<std::string>{"OpenClipboard", "EmptyClipboard", "CF_BITMAP", "CF_DIB",
+                                                       "PNG (when asked for)"}));
             EXPECT_EQ(ClipboardHtml(), "");
         }
         if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -268,9 +269,12 @@ TEST_P(DialogTemplateTest, MatchesFieldByField) {
     }
 }
 
+const char* DialogName(const ExpectedDialog* dialog) { return dialog->resourceId == IDD_SETTINGS ? "Settings" : "About"; }
+void PrintTo(const ExpectedDialog* dialog, std::ostream* os) { *os << DialogName(dialog); }
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTemplateTest, testing::Values(&kSettings, &kAbout),
                          [](const testing::TestParamInfo<const ExpectedDialog*>& info) {
-                             return info.param->resourceId == IDD_SETTINGS ? "Settings" : "About";
+                             return DialogName(info.param);
                          });
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The rectangle selection: its rectangle, the framed snippet, and the live tint on a real window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,9 +38,12 @@ std::string Describe(COLORREF c) {
 }
 
 struct NormalizeCase {
+    const char* name;
     int x1, y1, x2, y2;
     int x, y, width, height;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.name; }
 
 class NormalizeRectTest : public testing::TestWithParam<NormalizeCase> {};
 
@@ -54,11 +59,13 @@ TEST_P(NormalizeRectTest, SpansFromTheSmallerToTheLargerCoordinate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, NormalizeRectTest,
-                         testing::Values(NormalizeCase{5, 7, 2, 10, 2, 7, 3, 3}, NormalizeCase{2, 10, 5, 7, 2, 7, 3, 3},
-                                         NormalizeCase{4, 9, 4, 9, 4, 9, 0, 0},
-                                         NormalizeCase{100, 100, 200, 150, 100, 100, 100, 50},
-                                         NormalizeCase{200, 150, 100, 100, 100, 100, 100, 50},
-                                         NormalizeCase{-3, 5, 2, -1, -3, -1, 5, 6}));
+                         testing::Values(NormalizeCase{"FirstRightOfSecond", 5, 7, 2, 10, 2, 7, 3, 3},
+                                         NormalizeCase{"FirstBelowSecond", 2, 10, 5, 7, 2, 7, 3, 3},
+                                         NormalizeCase{"SamePoint", 4, 9, 4, 9, 4, 9, 0, 0},
+                                         NormalizeCase{"DownRight", 100, 100, 200, 150, 100, 100, 100, 50},
+                                         NormalizeCase{"UpLeft", 200, 150, 100, 100, 100, 100, 100, 50},
+                                         NormalizeCase{"NegativeCoordinates", -3, 5, 2, -1, -3, -1, 5, 6}),
+                         [](const testing::TestParamInfo<NormalizeCase>& info) { return std::string(info.param.name); });
 
 struct ReleaseCase {
     const char* name;
@@ -288,6 +295,12 @@ const POINT kAnchor = {200, 150};
 // Grow, grow, shrink towards the anchor, cross the anchor, stay, cross on one axis, back to the anchor.
 const POINT kMoves[] = {{260, 200}, {330, 260}, {230, 170}, {140, 90}, {140, 90}, {120, 190}, {200, 150}};
 
+// What a release at `to` snips: the pixels from the anchor's to the pointer's, both included.
+Gdiplus::Rect SnippedFromAnchorTo(POINT to) {
+    return Gdiplus::Rect(std::min(kAnchor.x, to.x), std::min(kAnchor.y, to.y), std::abs(to.x - kAnchor.x) + 1,
+                         std::abs(to.y - kAnchor.y) + 1);
+}
+
 TEST_P(TintedWindowTest, MoveShowsTheCurrentRectangleTintedAndTouchesOnlyTheDifference) {
     for (const bool sentinel : {false, true}) {
         SCOPED_TRACE(sentinel ? "sentinel painted before each move" : "snapshot shown before the drag");
@@ -295,15 +308,12 @@ TEST_P(TintedWindowTest, MoveShowsTheCurrentRectangleTintedAndTouchesOnlyTheDiff
         selection.StartAt(window_, &snapshot_, kAnchor.x, kAnchor.y);
         ASSERT_NE(selection.tintedCopy, nullptr);
         ShowSnapshot();
-        POINT corner = kAnchor;
+        Gdiplus::Rect before;  // nothing is tinted before the first move
         for (const POINT& to : kMoves) {
             SCOPED_TRACE("move to " + std::to_string(to.x) + "," + std::to_string(to.y));
-            Gdiplus::Rect before, after;
-            NormalizeRect(before, kAnchor.x, kAnchor.y, corner.x, corner.y);
-            NormalizeRect(after, kAnchor.x, kAnchor.y, to.x, to.y);
+            const Gdiplus::Rect after = SnippedFromAnchorTo(to);
             if (sentinel) Fill(kSentinel);
             selection.Move(window_, to.x, to.y);
-            corner = to;
             EXPECT_EQ(selection.cornerX, to.x);
             EXPECT_EQ(selection.cornerY, to.y);
             std::string first;
@@ -316,6 +326,7 @@ TEST_P(TintedWindowTest, MoveShowsTheCurrentRectangleTintedAndTouchesOnlyTheDiff
                 },
                 first);
             EXPECT_EQ(wrong, 0) << first;
+            before = after;
         }
         selection.Reset();
     }
@@ -325,7 +336,7 @@ TEST_P(TintedWindowTest, RedrawShowsTheTintedRectangleDuringTheDragAndNothingAft
     RectSelection selection;
     selection.StartAt(window_, &snapshot_, kAnchor.x, kAnchor.y);
     selection.Move(window_, 90, 250);
-    const Gdiplus::Rect rect(90, 150, 110, 100);
+    const Gdiplus::Rect rect = SnippedFromAnchorTo(POINT{90, 250});
     Fill(kSentinel);
     Redraw(selection);
     std::string first;

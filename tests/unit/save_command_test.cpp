@@ -161,12 +161,12 @@ TEST_F(SaveCommandTest, DialogGetsTheShortRecordWithFilterFlagsAndAnEmptyFile) {
     EXPECT_EQ(r.nMaxFileTitle, 0u);
     EXPECT_EQ(r.lpstrInitialDir, nullptr);
     EXPECT_EQ(r.lpstrTitle, nullptr);
-    // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_ENABLESIZING and OFN_NOCHANGEDIR: the tool's current
-    // directory does not follow the chosen folder.
-    EXPECT_EQ(r.Flags, 0x80000Eu);
+    // OFN_HIDEREADONLY, OFN_ENABLESIZING and OFN_NOCHANGEDIR: the tool's current directory does not
+    // follow the chosen folder. Without OFN_OVERWRITEPROMPT: the tool asks about the file it writes.
+    EXPECT_EQ(r.Flags, 0x80000Cu);
     EXPECT_EQ(r.nFileOffset, 0);
     EXPECT_EQ(r.nFileExtension, 0);
-    // So that the dialog adds the chosen type's extension itself and asks before replacing that file.
+    // So that the dialog adds the chosen type's extension to a bare name itself.
     EXPECT_EQ(play.defaultExtension, L"bmp");
     EXPECT_EQ(r.lCustData, 0);
     EXPECT_EQ(r.lpfnHook, nullptr);
@@ -200,9 +200,9 @@ TEST_F(SaveCommandTest, FormatFollowsATypedKnownExtensionElseTheChosenTypeAddsIt
     EXPECT_TRUE(boxes.empty());
 }
 
-// The dialog asks about the name it gives back; when the tool adds the type's extension to a name
-// whose extension it does not know, the file of that name is asked about by the tool, once.
-TEST_F(SaveCommandTest, ANameTheToolCompletesIsAskedAboutWhenThatFileExists) {
+// The file that will be written is asked about, once, when it exists: the name as the dialog gives
+// it back, or with the type's extension that the tool adds to a name whose extension it does not know.
+TEST_F(SaveCommandTest, TheFileToBeWrittenIsAskedAboutOnceWhenItExists) {
     const std::string old = "the file that was there before";
     const struct {
         const char* name;
@@ -217,7 +217,8 @@ TEST_F(SaveCommandTest, ANameTheToolCompletesIsAskedAboutWhenThatFileExists) {
         {"unknown extension, answered Yes", L"Bericht 2026.12.18", 2, L"Bericht 2026.12.18.jpg", IDYES, true,
          L"Bericht 2026.12.18.jpg"},
         {"the completed name is free", L"foto.webp", 5, L"foto.webp", IDNO, false, L"foto.webp.png"},
-        {"a known extension, asked about by the dialog", L"typed.png", 1, L"typed.png", IDNO, true, L"typed.png"},
+        {"a known extension, answered No", L"typed.png", 1, L"typed.png", IDNO, false, nullptr},
+        {"a known extension, answered Yes", L"typed.png", 1, L"typed.png", IDYES, true, L"typed.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,11 +302,13 @@ TEST_F(SaveCommandTest, AFailedSaveSaysSoAndLeavesAnExistingFileAsItWas) {
         const char* name;
         std::wstring path;
         bool encoderFails;
+        bool exists;  // the user is asked first, and says to replace it
     } cases[] = {
-        {"the encoder fails half way", existing, true},
-        {"the target is read-only", readOnly, false},
-        {"the folder does not exist", missingFolder, false},
+        {"the encoder fails half way", existing, true, true},
+        {"the target is read-only", readOnly, false, true},
+        {"the folder does not exist", missingFolder, false, false},
     };
+    boxAnswer = IDYES;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<ImportHook> failing;
@@ -313,6 +316,11 @@ TEST_F(SaveCommandTest, AFailedSaveSaysSoAndLeavesAnExistingFileAsItWas) {
         play.answerFile = c.path;
         play.answerIndex = 5;
         app_.ShowSaveAsDialog();
+        if (c.exists) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)) << "the question";
+            boxes.erase(boxes.begin());
+        }
         ExpectFailureBoxFor(c.path);
     }
     EXPECT_EQ(ReadFileBytes(existing), old);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +208,8 @@ struct WidthCase {
     bool accepted;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.label; }
+
 class PenWidthInputTest : public SettingsDialogTest, public testing::WithParamInterface<WidthCase> {};
 
 TEST_P(PenWidthInputTest, AcceptsZeroToHundredAndRefusesAnythingElse) {
@@ -298,6 +301,8 @@ struct StoredCase {
     ControlState opened;
     uint32_t written;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.label; }
 
 class StoredValueOpensTest : public SettingsDialogTest, public testing::WithParamInterface<StoredCase> {};
 
@@ -538,6 +543,8 @@ struct AboutCloseCase {
     WPARAM wParam;
 };
 
+void PrintTo(const AboutCloseCase& c, std::ostream* os) { *os << c.label; }
+
 class AboutCloseTest : public testing::TestWithParam<AboutCloseCase> {};
 
 TEST_P(AboutCloseTest, EndsWithResultOne) {
@@ -566,6 +573,8 @@ struct SampleCase {
     UINT itemState;
     int outerTopLeft, innerTopLeft, innerBottomRight, outerBottomRight;  // COLOR_* indices
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.label; }
 
 class ColorSampleTest : public testing::TestWithParam<SampleCase> {};
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "settings/settings_store.h"
 #include "tests/support/registry.h"
@@ -31,10 +34,13 @@ TEST_F(SettingsStoreTest, AbsentKeyLoadsDefaultsAndCreatesAnEmptyKey) {
 }
 
 struct StoredValueCase {
+    const char* label;
     const char* name;
     uint32_t stored;
     uint32_t loaded;
 };
+
+void PrintTo(const StoredValueCase& c, std::ostream* os) { *os << c.label; }
 
 class StoredValueTest : public SettingsStoreTest, public testing::WithParamInterface<StoredValueCase> {};
 
@@ -59,17 +65,22 @@ TEST_P(StoredValueTest, LoadsBoundedAndIsNotWrittenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, StoredValueTest,
-                         testing::Values(StoredValueCase{"PenWidth", 0xFFFFFFFF, 0},
-                                         StoredValueCase{"PenWidth", 101, 100}, StoredValueCase{"PenWidth", 0, 0},
-                                         StoredValueCase{"PenWidth", 100, 100},
-                                         StoredValueCase{"JpegQuality", 0xFFFFFFFF, 100},
-                                         StoredValueCase{"JpegQuality", 101, 100}, StoredValueCase{"JpegQuality", 0, 0},
-                                         StoredValueCase{"SelectMode", 0, 0}, StoredValueCase{"SelectMode", 7, 7},
-                                         StoredValueCase{"IfIncludeURL", 5, 5},
-                                         StoredValueCase{"PenColor", 0xFF123456, 0xFF123456},
-                                         StoredValueCase{"HotKey", 0xFFFFFFFF, 0xFFFFFFFF},
-                                         StoredValueCase{"Magnifier", 0, 0}, StoredValueCase{"Magnifier", 1, 1},
-                                         StoredValueCase{"Magnifier", 0x80000000, 0x80000000}));
+                         testing::Values(StoredValueCase{"PenWidthNegative", "PenWidth", 0xFFFFFFFF, 0},
+                                         StoredValueCase{"PenWidthAboveRange", "PenWidth", 101, 100},
+                                         StoredValueCase{"PenWidthZero", "PenWidth", 0, 0},
+                                         StoredValueCase{"PenWidthHundred", "PenWidth", 100, 100},
+                                         StoredValueCase{"JpegQualityNegative", "JpegQuality", 0xFFFFFFFF, 100},
+                                         StoredValueCase{"JpegQualityAboveRange", "JpegQuality", 101, 100},
+                                         StoredValueCase{"JpegQualityZero", "JpegQuality", 0, 0},
+                                         StoredValueCase{"SelectModeZero", "SelectMode", 0, 0},
+                                         StoredValueCase{"SelectModeSeven", "SelectMode", 7, 7},
+                                         StoredValueCase{"IncludeUrlFive", "IfIncludeURL", 5, 5},
+                                         StoredValueCase{"PenColorHighByte", "PenColor", 0xFF123456, 0xFF123456},
+                                         StoredValueCase{"HotKeyAllBits", "HotKey", 0xFFFFFFFF, 0xFFFFFFFF},
+                                         StoredValueCase{"MagnifierOff", "Magnifier", 0, 0},
+                                         StoredValueCase{"MagnifierOn", "Magnifier", 1, 1},
+                                         StoredValueCase{"MagnifierHighBit", "Magnifier", 0x80000000, 0x80000000}),
+                         [](const testing::TestParamInfo<StoredValueCase>& info) { return info.param.label; });
 
 struct WrongTypeCase {
     const char* label;
@@ -77,20 +88,23 @@ struct WrongTypeCase {
     std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const WrongTypeCase& c, std::ostream* os) { *os << c.label; }
+
 class WrongTypeTest : public SettingsStoreTest, public testing::WithParamInterface<WrongTypeCase> {};
 
 TEST_P(WrongTypeTest, LoadsTheDefault) {
     const WrongTypeCase& c = GetParam();
     WriteRawValue("PenWidth", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
     LoadSettings();
-    EXPECT_EQ(Settings.PenWidth, 4) << c.label;
+    EXPECT_EQ(Settings.PenWidth, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WrongTypeTest,
-                         testing::Values(WrongTypeCase{"string", REG_SZ, {'1', '2', 0}},
-                                         WrongTypeCase{"binary", REG_BINARY, {12, 0, 0, 0}},
-                                         WrongTypeCase{"qword", REG_QWORD, {12, 0, 0, 0, 0, 0, 0, 0}},
-                                         WrongTypeCase{"dword of 6 bytes", REG_DWORD, {12, 0, 0, 0, 0, 0}}));
+                         testing::Values(WrongTypeCase{"String", REG_SZ, {'1', '2', 0}},
+                                         WrongTypeCase{"Binary", REG_BINARY, {12, 0, 0, 0}},
+                                         WrongTypeCase{"Qword", REG_QWORD, {12, 0, 0, 0, 0, 0, 0, 0}},
+                                         WrongTypeCase{"DwordOfSixBytes", REG_DWORD, {12, 0, 0, 0, 0, 0}}),
+                         [](const testing::TestParamInfo<WrongTypeCase>& info) { return info.param.label; });
 
 TEST_F(SettingsStoreTest, AMagnifierOfAnotherTypeIsOff) {
     const uint8_t one[] = {1, 0, 0, 0, 0, 0, 0, 0};
