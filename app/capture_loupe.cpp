@@ -33,7 +33,7 @@ void CaptureWnd::ShowLoupeForKeys() {
 void CaptureWnd::ShowLoupeAt(int32_t x, int32_t y) {
     if (!LoupeShown()) return;
     SIZE size;
-    const bool sized = SnipSizeNow(&size);
+    const bool sized = ReadoutSize(&size);
     loupe.ShowOn(captureWindow, snapshot, selection, LoupeSceneAt(POINT{x, y}, sized ? &size : nullptr));
 }
 
@@ -41,7 +41,7 @@ void CaptureWnd::PaintWithLoupe(HDC dc) {
     POINT at = PointerPosition();
     ScreenToClient(captureWindow, &at);
     SIZE size;
-    const bool sized = SnipSizeNow(&size);
+    const bool sized = ReadoutSize(&size);
     loupe.Paint(dc, snapshot, selection, LoupeSceneAt(at, sized ? &size : nullptr));
 }
 
@@ -66,7 +66,7 @@ LoupeScene CaptureWnd::LoupeSceneAt(POINT at, const SIZE* size) {
     return scene;
 }
 
-bool CaptureWnd::SnipSizeNow(SIZE* size) {
+bool CaptureWnd::ReadoutSize(SIZE* size) {
     if (state != Selecting || !selection) return false;
     const Gdiplus::Rect bounds = selection->Bounds();
     // A rectangle's snip holds the press and the release pixel: one more than the corners are apart.

@@ -109,8 +109,9 @@ struct CaptureWnd {
     // What the loupe shows for the pointer at `at` (client coordinates): the readout gives `size`,
     // or the pointer's position where it is null.
     LoupeScene LoupeSceneAt(POINT at, const SIZE* size);
-    // The size of the snip's content if the drag ended at the pointer: false before a drag.
-    bool SnipSizeNow(SIZE* size);
+    // The size the loupe's readout shows: that of the snip's content if the drag ended at the
+    // pointer. False when there is none to show: the readout gives the pointer's position.
+    bool ReadoutSize(SIZE* size);
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();

@@ -52,7 +52,7 @@ protected:
         return FindLoupeGridOnScreen(area, pointer, kCell, Pattern(), grid);
     }
     bool WaitForLoupe(POINT pointer, const RECT& area, RECT* grid) {
-        return WaitUntil([&] { return ShowsLoupe(pointer, area, grid); }, 3000);
+        return WaitUntil([&] { return ShowsLoupe(pointer, area, grid); });
     }
     // Whether the screen shows the frozen pattern, and no loupe, all around the pointer.
     bool ShowsOnlyThePattern(POINT pointer) {
@@ -121,7 +121,7 @@ TEST_F(LoupeTest, LSwitchesItForThisAndLaterCapturesAndRuns) {
     EXPECT_TRUE(WaitForLoupe(next, Around(next), &moved));
 
     TapKey('L');
-    EXPECT_TRUE(WaitUntil([&] { return ShowsOnlyThePattern(next); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsOnlyThePattern(next); }));
     EXPECT_EQ(ReadDwordValue("Magnifier"), 0u);
     EndCapture(next);
     ASSERT_TRUE(fenrik_.Exit());
