@@ -89,6 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"NegativeMonitorAt144", {-1020, 700}, {-1, 1}, 144, kLeftMonitor, {-990, 441}}),
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
+// The drag's direction follows the pointer from the press; level with the press on an axis, the
+// loupe keeps the side it had there, so that it does not jump across the pointer.
+TEST(LoupeDirectionTest, GoesFromThePressToThePointerAndKeepsItsSideWhenLevel) {
+    Loupe loupe;
+    const struct {
+        POINT pointer;
+        bool dragging;
+        POINT direction;
+    } steps[] = {{{50, 50}, false, {1, 1}},   {{150, 20}, true, {1, -1}},  {{40, 180}, true, {-1, 1}},
+                 {{100, 180}, true, {-1, 1}}, {{100, 100}, true, {-1, 1}}, {{130, 100}, true, {1, 1}},
+                 {{130, 60}, true, {1, -1}},  {{90, 100}, true, {-1, -1}}, {{90, 100}, false, {1, 1}}};
+    loupe.PressAt(POINT{100, 100});
+    for (const auto& step : steps) {
+        const POINT direction = loupe.DirectionTo(step.pointer, step.dragging);
+        EXPECT_EQ(direction.x, step.direction.x) << step.pointer.x << "," << step.pointer.y;
+        EXPECT_EQ(direction.y, step.direction.y) << step.pointer.x << "," << step.pointer.y;
+    }
+    // A new press starts down and right again.
+    loupe.PressAt(POINT{10, 10});
+    const POINT level = loupe.DirectionTo(POINT{10, 10}, true);
+    EXPECT_EQ(level.x, 1);
+    EXPECT_EQ(level.y, 1);
+}
+
 struct ReadoutCase {
     const char* name;
     POINT position;
