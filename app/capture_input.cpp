@@ -39,11 +39,12 @@ POINT StepOntoScreen(POINT from, POINT step) {
 
 }  // namespace
 
-SelectionKind CurrentSelectionKind() {
-    const bool shiftHeld = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+SelectionKind SelectionKindFor(bool shiftHeld) {
     if (Settings.SelectMode == 2) return shiftHeld ? FreehandKind : RectangleKind;
     return shiftHeld ? RectangleKind : FreehandKind;
 }
+
+SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0); }
 
 void CaptureWnd::HoldMouse() {
     SetCapture(captureWindow);
@@ -74,13 +75,13 @@ bool CaptureWnd::IsSecondPressOfTrayClick(int32_t x, int32_t y) {
 void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     // The second press of a double-click on the tray icon would snip a dot: the capture stays armed.
     if (IsSecondPressOfTrayClick(x, y)) return;
-    PressAt(x, y);
+    PressAt(x, y, CurrentSelectionKind());
 }
 
-void CaptureWnd::PressAt(int32_t x, int32_t y) {
+void CaptureWnd::PressAt(int32_t x, int32_t y, SelectionKind kind) {
     if (state != Armed) return;
     state = Selecting;
-    dragKind = CurrentSelectionKind();
+    dragKind = kind;
     if (dragKind == RectangleKind) {
         selection = new (std::nothrow) RectSelection;
     } else {
@@ -160,7 +161,9 @@ void CaptureWnd::PressOrReleaseAtPointer() {
     POINT at = PointerPosition();
     ScreenToClient(captureWindow, &at);
     if (state == Armed) {
-        PressAt(at.x, at.y);
+        // Shift as it was at this key's press (the state that goes with the message being handled),
+        // not as it is by the time a busy machine gets to it.
+        PressAt(at.x, at.y, SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0));
     } else if (state == Selecting) {
         FinishSelection(at.x, at.y);
     }

@@ -131,6 +131,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
     case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
     case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
+    case WM_TIMER: app->OnTimer(wParam); return 0;
     case WM_APP_INIT:
         if (app->startedUp) return 0;
         app->startedUp = true;
@@ -150,7 +151,8 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     }
     if (app && app->taskbarCreatedMessage && message == app->taskbarCreatedMessage) {
-        // A restarted shell has lost the icon.
+        // A restarted shell has lost the icon, and with it a countdown's.
+        app->countdown.End(window);
         AddTrayIconAgain(window);
         return 0;
     }
@@ -207,6 +209,8 @@ bool CaptureWnd::FitToScreen() {
 void CaptureWnd::FollowDisplayChange() {
     // A moved taskbar changes the work area, not the screens.
     if (snapshot.Holds(VirtualScreenRect())) return;
+    // A delayed capture would freeze a layout the user did not choose it for.
+    countdown.End(captureWindow);
     // Not under a snip being published, which still reads the snapshot: once it is done.
     if (publishing) {
         PostMessageA(captureWindow, WM_DISPLAYCHANGE, 0, 0);
@@ -230,6 +234,8 @@ void CaptureWnd::OnDestroy() {
 
 void CaptureWnd::StartCapture() {
     trayPressed = false;
+    // Every capture, whatever starts it, is the one a countdown waited for.
+    countdown.End(captureWindow);
     // The snip being published still reads the snapshot; a capture asked for meanwhile is dropped.
     if (publishing) return;
     // The mouse may have moved the pointer since the keys last did, and a key-up may have gone to
@@ -262,6 +268,7 @@ void CaptureWnd::StartCaptureFromTray() {
     const DWORD pressTime = GetTickCount();
     POINT pressAt = {};
     GetCursorPos(&pressAt);
+    RetryHotKey();
     StartCapture();
     if (state != Armed) return;
     // The frozen screen covers the taskbar: the second press of a double-click on the icon lands on it.
@@ -382,6 +389,10 @@ void CaptureWnd::OnCommand(WORD id) {
         break;
     case ID_SAVE_AS: ShowSaveAsDialog(); break;
     case ID_CAPTURE_NOW: StartCapture(); break;
+    case ID_CAPTURE_IN_3:
+    case ID_CAPTURE_IN_5:
+    case ID_CAPTURE_IN_10: countdown.Start(captureWindow, DelayOfCommand(id)); break;
+    case ID_CANCEL_DELAY: countdown.End(captureWindow); break;
     }
 }
 
@@ -400,9 +411,9 @@ void CaptureWnd::ShowSaveAsDialog() {
     savingAs = false;
 }
 
-
 void CaptureWnd::OnInitMenuPopup(HMENU menu) {
     EnableMenuItem(menu, ID_SAVE_AS, MF_BYCOMMAND | (published ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, ID_CANCEL_DELAY, MF_BYCOMMAND | (countdown.running ? MF_ENABLED : MF_GRAYED));
 }
 
 void CaptureWnd::ShowSettingsDialog() {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/loupe.h"
 #include "capture/screen_snapshot.h"
@@ -51,6 +52,7 @@ struct CaptureWnd {
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};  // on the screen
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
+    Countdown countdown;        // a delayed capture, while it counts down
 
     CaptureWnd() = default;
     CaptureWnd(const CaptureWnd&) = delete;
@@ -82,10 +84,11 @@ struct CaptureWnd {
     void OnInitMenuPopup(HMENU menu);
     void ShowSettingsDialog();
     void ShowAboutBox();
+    void OnTimer(UINT_PTR timer);  // the countdown's (app/countdown.cpp)
 
     // The mouse and the keys on the frozen screen (app/capture_input.cpp).
     void OnButtonDown(int32_t x, int32_t y);
-    void PressAt(int32_t x, int32_t y);  // starts a selection: the button's press, or Enter's
+    void PressAt(int32_t x, int32_t y, SelectionKind kind);  // starts a selection: the button's press, or Enter's
     bool IsSecondPressOfTrayClick(int32_t x, int32_t y);
     void OnMouseMove(int32_t x, int32_t y);
     void MoveSelectionTo(int32_t x, int32_t y);
@@ -120,6 +123,7 @@ struct CaptureWnd {
     // combination registered before stays.
     bool RegisterCaptureHotKey();
     bool UseHotKey(uint32_t hotKey);
+    void RetryHotKey();  // at a press on the icon and at its menu
     void ShowHotKeyTakenBalloon();
 
     // The save command: the dialog, then the selection current when it has closed.
@@ -128,6 +132,8 @@ struct CaptureWnd {
 
 LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 ATOM RegisterCaptureClass(HINSTANCE instance);
+// The kind a press selects with Shift held or not; CurrentSelectionKind with Shift as it is now.
+SelectionKind SelectionKindFor(bool shiftHeld);
 SelectionKind CurrentSelectionKind();
 // The system's double-click rule: a press less than `doubleClickTime` milliseconds after the first
 // (or stamped before it) and less than half of `doubleClickArea` away from it on each axis.

@@ -90,6 +90,7 @@ void CaptureWnd::RemoveTrayIcon() {
 }
 
 void CaptureWnd::ShowTrayMenu() {
+    RetryHotKey();
     HMENU menu = LoadMenuA(AppInstance, MAKEINTRESOURCEA(IDM_TRAY));
     HMENU popup = GetSubMenu(menu, 0);
 
@@ -146,5 +147,9 @@ bool CaptureWnd::UseHotKey(uint32_t hotKey) {
     registeredHotKey = hotKey;
     return true;
 }
+
+// Another program may have let go of the hot key since it was refused: the icon is where the user
+// turns without it. The balloon said so once; a retry that fails says nothing.
+void CaptureWnd::RetryHotKey() { RegisterCaptureHotKey(); }
 
 void CaptureWnd::ShowHotKeyTakenBalloon() { ShowTrayBalloon(captureWindow, HotKeyTakenText(Settings.HotKey).c_str()); }

@@ -22,6 +22,7 @@
 #include "capture/rect_selection.h"
 #include "capture/screen_snapshot.h"
 #include "output/clipboard.h"
+#include "output/clipboard_png.h"
 #include "output/image_files.h"
 #include "settings/settings_store.h"
 #include "tests/support/fenrik_process.h"
@@ -522,6 +523,19 @@ void MeasureCopy(const std::string& shape, const std::string& key, HWND window, 
         }));
     Target("copy-" + key, "<= 1.25 x the larger of JPEG write and the rest",
            measured ? 1.25 * std::max(jpeg, rest) : 0);
+    // Not part of the copy: the clipboard's PNG is made only when a program asks for it.
+    Add(prefix + "PNG made when a program asks for it (the extraction, the encoding, SetClipboardData)",
+        Median([&] {
+            if (!made || !OpenClipboard(window)) return kNotMeasured;
+            EmptyClipboard();
+            ClipboardPng png;
+            png.Offer(&selection);
+            const double ms = Time([&] { png.Render(PngClipboardFormat()); });
+            const bool rendered = !png.offered();
+            png.Forget();
+            CloseClipboard();
+            return rendered ? ms : kNotMeasured;
+        }));
 }
 
 // The copy of a rectangle over the whole screen and of a freehand loop around nearly all of it.

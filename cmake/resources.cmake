@@ -1,4 +1,4 @@
-# Builds the resource object: the icon and cursors from their text pixel maps, the version header
+# Builds the resource object: the icon, cursors and digits from their text pixel maps, the version header
 # and manifest from the project version, and the script converted to Windows-1252. A failing step,
 # windres included, fails the build.
 set(res_src ${CMAKE_SOURCE_DIR}/res)
@@ -29,6 +29,14 @@ foreach(name cursor_rect cursor_freehand)
         COMMENT "Generating ${name}.cur")
     list(APPEND res_images ${res_out}/${name}.cur)
 endforeach()
+
+# The countdown's digits, which the tray icon shows over the scissors.
+add_custom_command(
+    OUTPUT ${res_out}/countdown_digits.bmp
+    COMMAND ${Python3_EXECUTABLE} ${pixmap_tool} bitmap ${res_src}/countdown_digits.txt ${res_out}/countdown_digits.bmp
+    DEPENDS ${pixmap_tool} ${res_src}/countdown_digits.txt
+    COMMENT "Generating countdown_digits.bmp")
+list(APPEND res_images ${res_out}/countdown_digits.bmp)
 
 add_custom_command(
     OUTPUT ${res_out}/fenrik.rc

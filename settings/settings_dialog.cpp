@@ -79,7 +79,48 @@ HICON ShowAboutIcon(HWND dialog) {
         SendMessageA(AboutIconControl(dialog), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
 }
 
+// The modifiers held at the key message being handled, as hot-key control flags.
+BYTE HeldHotKeyModifiers() {
+    BYTE held = 0;
+    if (GetKeyState(VK_SHIFT) < 0) held |= HOTKEYF_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) held |= HOTKEYF_CONTROL;
+    if (GetKeyState(VK_MENU) < 0) held |= HOTKEYF_ALT;
+    return held;
+}
+
+// The control takes one rule for every key, and a key that types nothing must stay as pressed: so
+// the rule is set anew for each key before the control sees it.
+LRESULT CALLBACK HotKeyFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+        const HotKeyRule rule = HotKeyRuleFor(static_cast<UINT>(wParam), HeldHotKeyModifiers());
+        SendMessageW(field, HKM_SETRULES, rule.invalidCombinations, MAKELPARAM(rule.replacement, 0));
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(field, HotKeyFieldProc, 0);
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
 }  // namespace
+
+bool TypesNothing(UINT key) {
+    return (key >= VK_F1 && key <= VK_F24) || key == VK_SNAPSHOT || key == VK_PAUSE || key == VK_SCROLL;
+}
+
+bool IsAcceptableHotKey(uint32_t hotKey) {
+    const UINT key = hotKey & 0xFF;
+    return key == 0 || ((hotKey >> 8) & (HOTKEYF_CONTROL | HOTKEYF_ALT)) != 0 || TypesNothing(key);
+}
+
+HotKeyRule HotKeyRuleFor(UINT key, BYTE held) {
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU: return {0, 0};  // shown as they are held, until the key comes
+    }
+    if (TypesNothing(key)) return {0, 0};
+    // Shift is kept: the control's replacement is the whole set of modifiers under Wine, and is
+    // added to the held ones under Windows; with Shift in it both give the same combination.
+    return {HKCOMB_NONE | HKCOMB_S, static_cast<WORD>((held & HOTKEYF_SHIFT) | HOTKEYF_CONTROL)};
+}
 
 std::wstring SystemKeyName(UINT virtualKey, bool extended) {
     const LONG scanCode = static_cast<LONG>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
@@ -130,6 +171,8 @@ void SettingsDialog::InitControls(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_PEN_WIDTH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(100, 0));
     SendDlgItemMessageA(dialog, IDC_INCLUDE_URL, BM_SETCHECK, Settings.IfIncludeURL ? BST_CHECKED : BST_UNCHECKED, 0);
     SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_SETHOTKEY, Settings.HotKey, 0);
+    // The field shows a key that types with Strg added, as OK will accept it.
+    SetWindowSubclass(GetDlgItem(dialog, IDC_HOTKEY), HotKeyFieldProc, 0, 0);
     const int shape = Settings.SelectMode == 2 ? IDC_SHIFT_FREEHAND : IDC_SHIFT_RECT;
     SendDlgItemMessageA(dialog, shape, BM_SETCHECK, BST_CHECKED, 0);
 }
@@ -166,12 +209,7 @@ bool SettingsDialog::ApplyChanges(HWND dialog) {
         return false;
     }
     const auto hotKey = static_cast<uint32_t>(SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
-    if (takeHotKey && !takeHotKey(hotKey)) {
-        const std::wstring text = L"Die Tastenkombination " + HotKeyName(hotKey) +
-                                  L" ist schon von einem anderen Programm belegt. Bitte eine andere wählen.";
-        MessageBoxW(dialog, text.c_str(), L"Fenrik", MB_ICONWARNING);
-        return false;
-    }
+    if (!ConfirmHotKey(dialog, hotKey)) return false;
     // The elements of a braced list are evaluated in their order: every setter runs, in this one.
     const bool stored[] = {
         SetPenWidth(width),
@@ -184,6 +222,32 @@ bool SettingsDialog::ApplyChanges(HWND dialog) {
     if (std::find(std::begin(stored), std::end(stored), false) != std::end(stored))
         MessageBoxW(dialog, L"Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Fenrik beendet wird.",
                     L"Fenrik", MB_ICONWARNING);
+    return true;
+}
+
+bool SettingsDialog::ConfirmHotKey(HWND dialog, uint32_t hotKey) {
+    if (!IsAcceptableHotKey(hotKey)) {
+        MessageBoxW(dialog,
+                    L"Diese Taste schreibt in jedem Programm. Wählen Sie eine Kombination mit Strg oder Alt, oder "
+                    L"eine Funktionstaste.",
+                    L"Fenrik", MB_ICONWARNING);
+        return false;
+    }
+    // A combination that another program holds never reaches the field, which then stays empty.
+    if ((hotKey & 0xFF) == 0 && (Settings.HotKey & 0xFF) != 0 &&
+        MessageBoxW(dialog,
+                    L"Ohne Tastenkürzel lässt sich Fenrik nur über sein Symbol in der Systray starten. Trotzdem "
+                    L"übernehmen?",
+                    L"Fenrik", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        SendDlgItemMessageA(dialog, IDC_HOTKEY, HKM_SETHOTKEY, Settings.HotKey, 0);
+        return false;
+    }
+    if (takeHotKey && !takeHotKey(hotKey)) {
+        const std::wstring text = L"Die Tastenkombination " + HotKeyName(hotKey) +
+                                  L" ist schon von einem anderen Programm belegt. Bitte eine andere wählen.";
+        MessageBoxW(dialog, text.c_str(), L"Fenrik", MB_ICONWARNING);
+        return false;
+    }
     return true;
 }
 

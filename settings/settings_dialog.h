@@ -22,7 +22,22 @@ public:
     void DrawColorSample(HWND dialog, HWND control, const DRAWITEMSTRUCT* item);
     void PickColor(HWND dialog);
     bool ApplyChanges(HWND dialog);
+    // True when the hot-key word may be stored; otherwise the user has been told why, or has chosen
+    // to keep the key set before, which the field then shows again.
+    bool ConfirmHotKey(HWND dialog, uint32_t hotKey);
 };
+
+// Keys that write nothing into a program: F1-F24, Druck, Pause and Rollen.
+bool TypesNothing(UINT key);
+// A hot-key word that leaves typing alone: none, one with Ctrl or Alt, or a key that types nothing.
+bool IsAcceptableHotKey(uint32_t hotKey);
+// The hot-key control's rule (HKM_SETRULES) for a key pressed with the modifiers held (HOTKEYF_*):
+// the combinations taken as invalid (HKCOMB_*) and the modifiers that replace them.
+struct HotKeyRule {
+    WORD invalidCombinations;
+    WORD replacement;
+};
+HotKeyRule HotKeyRuleFor(UINT key, BYTE held);
 
 // The pen width typed into the dialog: true, with the number in `width`, when the text is a whole
 // number from 0 to 100 written as digits, optionally after blanks, with nothing after them.

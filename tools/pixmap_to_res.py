@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Converts text pixel maps into a Windows icon (.ico) or cursor (.cur) file.
+"""Converts text pixel maps into a Windows icon (.ico), cursor (.cur) or bitmap (.bmp) file.
 
 Usage:
     pixmap_to_res.py icon INPUT.txt [INPUT.txt ...] OUTPUT.ico
     pixmap_to_res.py cursor INPUT.txt OUTPUT.cur
+    pixmap_to_res.py bitmap INPUT.txt OUTPUT.bmp
 
 Pixel map format:
     - Blank lines and lines starting with '#' are ignored.
@@ -12,11 +13,13 @@ Pixel map format:
     - An icon map may start with the line 'depth 32': a 32-bit image with alpha, of any size
       from 16 to 256. Without it an icon map is a 16x16 image of the 16-colour palette.
     - Then exactly N rows of N characters: 16 for the 16-colour icon, 32 for a cursor.
+    - A bitmap is any number of rows of one width (1 to 256): a monochrome image of that size.
 
 Characters:
     '.'  transparent
     'X'  black
     'O'  white
+    '.'  in a bitmap: white, as its ground
     'x'  black at half opacity (32-bit icons only): the soft edge of a stroke
     '~'  inverts the screen below (cursors only)
     '0'-'9', 'A'-'F'  entry of the 16-colour palette (icons only): 0 black, 1 dark red,
@@ -50,7 +53,10 @@ ICON = {"sizes": (16,), "pixels": ICON_PIXELS, "bpp": 4, "palette": VGA_PALETTE,
 ICON32 = {"sizes": range(16, 257), "pixels": ICON32_PIXELS, "bpp": 32, "palette": [], "type": 1}
 CURSOR = {"sizes": (32,), "pixels": CURSOR_PIXELS, "bpp": 1, "palette": [(0, 0, 0), (0xFF, 0xFF, 0xFF)],
           "type": 2}
-KINDS = {"icon": ICON, "cursor": CURSOR}
+# A bitmap's value is its palette index.
+BITMAP = {"sizes": range(1, 257), "pixels": {".": (0, 1), "X": (0, 0)}, "bpp": 1,
+          "palette": [(0, 0, 0), (0xFF, 0xFF, 0xFF)], "type": 0}
+KINDS = {"icon": ICON, "cursor": CURSOR, "bitmap": BITMAP}
 
 
 class MapError(Exception):
@@ -83,7 +89,7 @@ def parse_map(text, kind):
             continue
         size = len(rows[0]) if rows else len(line)
         if size not in kind["sizes"]:
-            expected = kind["sizes"][0] if len(kind["sizes"]) == 1 else "16 to 256"
+            expected = kind["sizes"][0] if len(kind["sizes"]) == 1 else f"{kind['sizes'][0]} to 256"
             raise MapError(f"line {number}: row has {len(line)} characters, expected {expected}")
         if len(line) != size:
             raise MapError(f"line {number}: row has {len(line)} characters, expected {size}")
@@ -92,7 +98,10 @@ def parse_map(text, kind):
             raise MapError(f"line {number}: unknown character(s) {''.join(unknown)!r}")
         rows.append([kind["pixels"][c] for c in line])
     size = len(rows[0]) if rows else kind["sizes"][0]
-    if len(rows) != size:
+    if kind is BITMAP:
+        if not rows:
+            raise MapError("no rows")
+    elif len(rows) != size:
         raise MapError(f"{len(rows)} rows, expected {size}")
     if kind["type"] == 2 and hotspot is None:
         raise MapError("missing 'hotspot X Y' line")
@@ -127,6 +136,15 @@ def build_image(kind, rows):
     return header + colours + xor + and_mask
 
 
+def build_bitmap(rows):
+    """A .bmp file: the file header, then the bitmap's header, palette and bits, bottom-up."""
+    bits = pack_bitmap([[x for _, x in row] for row in rows], 1)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in BITMAP["palette"])
+    header = struct.pack("<IiiHHIIiiII", 40, len(rows[0]), len(rows), 1, 1, 0, len(bits), 0, 0, 2, 0)
+    offset = 14 + len(header) + len(palette)
+    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + palette + bits
+
+
 def build_file(file_type, images):
     """images: (kind, hotspot, rows) of each image, in file order."""
     directory = struct.pack("<HHH", 0, file_type, len(images))
@@ -144,8 +162,8 @@ def build_file(file_type, images):
 
 
 def main(argv):
-    if len(argv) < 4 or argv[1] not in KINDS or (argv[1] == "cursor" and len(argv) != 4):
-        sys.exit("usage: pixmap_to_res.py icon INPUT.txt... OUTPUT | cursor INPUT.txt OUTPUT")
+    if len(argv) < 4 or argv[1] not in KINDS or (argv[1] != "icon" and len(argv) != 4):
+        sys.exit("usage: pixmap_to_res.py icon INPUT.txt... OUTPUT | cursor INPUT.txt OUTPUT | bitmap INPUT.txt OUTPUT")
     kind = KINDS[argv[1]]
     images, seen = [], set()
     for source in argv[2:-1]:
@@ -160,7 +178,7 @@ def main(argv):
         seen.add(shape)
         images.append(image)
     with open(argv[-1], "wb") as f:
-        f.write(build_file(kind["type"], images))
+        f.write(build_bitmap(images[0][2]) if kind is BITMAP else build_file(kind["type"], images))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,11 @@ bash "$root/tools/build.sh" "$build"
 
 if [ "$demo" = 0 ]; then
   export WINEPREFIX="$build/wineprefix-desktop" WINEARCH=win32 WINEDEBUG=-all
-  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+  source "$root/tools/wine-env.sh"
+  if [ ! -d "$WINEPREFIX" ]; then
+    wineboot -i >/dev/null 2>&1
+    wine_prefix_add_marlett "$WINEPREFIX"
+  fi
   echo "Fenrik is in the tray of this desktop: F11 or a click on its icon snips."
   exec wine "$build/bin/fenrik.exe"
 fi

@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   xserver-xephyr libxinerama1:i386  # the two-monitor test environment
   fonts-liberation  # the wider substitute of the dialog font that most desks have
+  fonts-wine  # Wine's Marlett, for the buttons of a window's caption (see tools/wine-env.sh)
   googletest
   nsis zip unzip
 )

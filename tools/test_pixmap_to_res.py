@@ -162,6 +162,25 @@ class PixmapToResTest(unittest.TestCase):
         # Only transparent, black and white: the pencil inverts nothing.
         self.assertEqual({p for row in pixels for p in row}, {(1, 0), (0, 0), (0, 1)})
 
+    def test_countdown_digits(self):
+        target = os.path.join(self.tmp.name, "digits.bmp")
+        source = os.path.join(RES, "countdown_digits.txt")
+        result = run("bitmap", source, target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(target, "rb") as f:
+            data = f.read()
+        magic, file_size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+        self.assertEqual((magic, file_size), (b"BM", len(data)))
+        header = struct.unpack_from("<IiiHHIIiiII", data, 14)
+        self.assertEqual(header[:6], (40, 3, 50, 1, 1, 0))
+        self.assertEqual(header[9], 2)
+        palette = [int.from_bytes(data[54 + 4 * i:54 + 4 * i + 3][::-1], "big") for i in range(2)]
+        self.assertEqual(palette, [0x000000, 0xFFFFFF])
+        self.assertEqual(offset, 14 + 40 + 8)
+        rows, end = bit_rows(data, offset, 3, 50, 1)
+        self.assertEqual(end, len(data))
+        self.assertEqual(rows, [[0 if c == "X" else 1 for c in row] for row in map_rows(source)])
+
     def test_malformed_maps_fail(self):
         row = "." * 32 + "\n"
         cases = {
@@ -180,6 +199,10 @@ class PixmapToResTest(unittest.TestCase):
             "32-bit rows short": ("icon", "depth 32\n" + ("." * 20 + "\n") * 19),
             "32-bit icon of 12": ("icon", "depth 32\n" + ("." * 12 + "\n") * 12),
             "two images of one size": ("icon", "depth 32\n" + ("." * 20 + "\n") * 20, 2),
+            "bitmap without rows": ("bitmap", "# nothing\n"),
+            "bitmap rows of two widths": ("bitmap", "XXX\nXX\n"),
+            "white of an icon in a bitmap": ("bitmap", "XOX\n"),
+            "depth of a bitmap": ("bitmap", "depth 32\nXXX\n"),
         }
         for name, (kind, text, *copies) in cases.items():
             with self.subTest(name):

@@ -27,6 +27,16 @@ wine_env_x_server() {
   WINE_ENV_X_DISPLAY=":$n"
 }
 
+# Wine draws the buttons of a window's caption with the glyphs of its own Marlett font; without it
+# the close button shows an "r". Wine 8 looks for its own fonts (Debian's fonts-wine puts them in
+# /usr/share/wine/fonts) under "<data folder>\..\fonts", a path its file layer refuses
+# (STATUS_OBJECT_NAME_INVALID), so it finds them only in the prefix's own Fonts folder. Only Marlett
+# goes there: Wine's "MS Sans Serif" would replace the dialog font's substitute that the tests measure.
+wine_prefix_add_marlett() {
+  local font=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$font" ]; then cp "$font" "$1/drive_c/windows/Fonts/"; fi
+}
+
 wine_env_start() {
   local build_dir=$1 size=${2:-1280x800} i
   WINE_ENV_SIZE=$size
@@ -52,6 +62,7 @@ wine_env_start() {
 
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  wine_prefix_add_marlett "$WINEPREFIX"
   if [ "$size" = two-monitors ]; then
     # The right screen is the primary monitor, so the left one lies at negative coordinates.
     # The monitors are read when the prefix's server starts; a new one reads them with the setting.

@@ -479,6 +479,24 @@ TEST_P(DialogsAtDpiTest, AboutBoxShowsTheIconImageOfItsSize) {
     EXPECT_TRUE(WaitUntilClosed(about));
 }
 
+// The buttons of a caption are drawn with the glyphs of Wine's Marlett font, which the test
+// environment puts into its prefix; without it the close button shows an "r".
+TEST(CaptionFontTest, MarlettIsThereForTheCaptionButtons) {
+    LOGFONTW wanted = {};
+    wanted.lfHeight = -13;
+    wanted.lfCharSet = SYMBOL_CHARSET;
+    lstrcpyW(wanted.lfFaceName, L"Marlett");
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&wanted);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    EXPECT_STREQ(face, L"Marlett");
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, DialogsAtDpiTest, testing::Values(96, 144),
                          [](const testing::TestParamInfo<DWORD>& info) { return std::to_string(info.param); });
 

@@ -248,8 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 {500, 400},
                                 {{VK_RIGHT, 3, MOD_CONTROL}, {VK_UP, 2, MOD_CONTROL}, {VK_LEFT, 1}},
                                 {529, 380}},
-                    PointerCase{"EveryRepeatOfAHeldArrow", {500, 400}, {{VK_RIGHT, 6, 0, true}}, {506, 400}},
-                    PointerCase{"EveryRepeatWithCtrl", {500, 400}, {{VK_DOWN, 4, MOD_CONTROL, true}}, {500, 440}},
                     PointerCase{"StopsAtTheLeftAndTopEdges",
                                 {3, 2},
                                 {{VK_LEFT, 5}, {VK_UP, 4}, {VK_RIGHT, 1}, {VK_DOWN, 1}},
@@ -259,6 +257,37 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{VK_RIGHT, 1, MOD_CONTROL}, {VK_DOWN, 1, MOD_CONTROL}, {VK_LEFT, 1}, {VK_UP, 1}},
                                 {1278, 798}}),
     [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+
+struct HeldArrowCase {
+    const char* name;
+    UINT modifiers;
+    int step;  // the pixels of each press and repeat
+};
+
+void PrintTo(const HeldArrowCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldArrowTest : public KeyboardTest, public testing::WithParamInterface<HeldArrowCase> {};
+
+TEST_P(HeldArrowTest, EveryRepeatOfAHeldArrowTakesAStep) {
+    const HeldArrowCase& c = GetParam();
+    StartWith(1);
+    Capture();
+    const POINT start = {500, 400};
+    PointAt(start);
+    HoldKey(VK_RIGHT, 1000, c.modifiers);
+    // The Down after all the repeats: once it has moved the pointer, the repeats have been taken.
+    TapKey(VK_DOWN);
+    POINT now = {};
+    ASSERT_TRUE(WaitUntil([&] { return GetCursorPos(&now) && now.y == start.y + 1; }));
+    const int moved = now.x - start.x;
+    EXPECT_EQ(moved % c.step, 0) << moved;
+    EXPECT_GE(moved / c.step, 2) << moved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldArrowTest,
+                         testing::Values(HeldArrowCase{"OnePixelEach", 0, 1},
+                                         HeldArrowCase{"TenPixelsEachWithCtrl", MOD_CONTROL, 10}),
+                         [](const testing::TestParamInfo<HeldArrowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
     StartWith(2);  // Enter starts a rectangle
@@ -270,12 +299,12 @@ TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
         Capture();
         PointAt(anchor);
         // Its repeats would release at the press point.
-        TapKeys({VK_RETURN, 5, 0, true});
+        HoldKey(VK_RETURN, 1000);
         TapAll(taps);
         ASSERT_TRUE(WaitForPointerAt(corner));
         EXPECT_TRUE(IsWindowVisible(window_));
         // The release hides the window before the key goes up.
-        TapKeys({VK_RETURN, 5, 0, true});
+        HoldKey(VK_RETURN, 1000);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
         Pixels dib;
         ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));

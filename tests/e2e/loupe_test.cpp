@@ -82,7 +82,7 @@ protected:
 
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
-TEST_F(LoupeTest, LSwitchesItForThisAndLaterCapturesAndRuns) {
+TEST_F(LoupeTest, LSwitchesItForThisAndLaterCaptures) {
     Start();
     Capture();
     const POINT at = {400, 300};
@@ -96,7 +96,7 @@ TEST_F(LoupeTest, LSwitchesItForThisAndLaterCapturesAndRuns) {
     // Below and right of the pointer before a press, a gap away.
     EXPECT_GT(grid.left, at.x + 16);
     EXPECT_GT(grid.top, at.y + 16);
-    EXPECT_EQ(ReadDwordValue("Magnifier"), 1u);
+    EXPECT_EQ(ReadDwordValue("Magnifier"), 1u) << "stored for the next run";
 
     // It follows the pointer, and its old place shows the frozen screen again.
     const POINT next = {470, 340};
@@ -111,24 +111,41 @@ TEST_F(LoupeTest, LSwitchesItForThisAndLaterCapturesAndRuns) {
     EXPECT_EQ(stale, 0);
     EndCapture(next);
 
-    // The next capture shows it at once, and so does the next run.
+    // The next capture shows it at once; switched off, the one after does not.
     Capture();
     EXPECT_TRUE(WaitForLoupe(next, Around(next), &moved));
-    EndCapture(next);
-    ASSERT_TRUE(fenrik_.Exit());
-    Start();
-    Capture();
-    EXPECT_TRUE(WaitForLoupe(next, Around(next), &moved));
-
     TapKey('L');
     EXPECT_TRUE(WaitUntil([&] { return ShowsOnlyThePattern(next); }));
     EXPECT_EQ(ReadDwordValue("Magnifier"), 0u);
     EndCapture(next);
-    ASSERT_TRUE(fenrik_.Exit());
-    Start();
     Capture();
     PumpMessages(300);
-    EXPECT_TRUE(ShowsOnlyThePattern(next)) << "switched off for the next run";
+    EXPECT_TRUE(ShowsOnlyThePattern(next));
+}
+
+// What L stored in a run before: on (any value but 0) shows the loupe from the first capture, off
+// or missing does not.
+TEST_F(LoupeTest, TheStoredChoiceCountsFromTheStart) {
+    for (const uint32_t stored : {2u, 0u}) {
+        SCOPED_TRACE("Magnifier " + std::to_string(stored));
+        DeleteSettingsKey();
+        WriteDwordValue("Magnifier", stored);
+        FenrikProcess fenrik;
+        ASSERT_TRUE(fenrik.Start());
+        window_ = fenrik.captureWindow();
+        const POINT at = {420, 310};
+        PointAt(at);
+        Capture();
+        RECT grid;
+        if (stored) {
+            EXPECT_TRUE(WaitForLoupe(at, Around(at), &grid));
+        } else {
+            PumpMessages(300);
+            EXPECT_TRUE(ShowsOnlyThePattern(at));
+        }
+        EndCapture(at);
+        ASSERT_TRUE(fenrik.Exit());
+    }
 }
 
 TEST_F(LoupeTest, AnArrowKeyShowsItForTheRestOfTheCaptureOnly) {

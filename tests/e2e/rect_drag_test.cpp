@@ -166,8 +166,10 @@ TEST_P(RectDirectionTest, TheSnipSpansThePressAndTheReleasePixel) {
         wrongTint = 0;
         for (int y = around.top; y < around.bottom; ++y)
             for (int x = around.left; x < around.right; ++x) {
-                const bool inside = x >= kCorners.left && x <= kCorners.right && y >= kCorners.top && y <= kCorners.bottom;
-                const bool edge = x <= kCorners.left || x >= kCorners.right || y <= kCorners.top || y >= kCorners.bottom;
+                const bool inside =
+                    x >= kCorners.left && x <= kCorners.right && y >= kCorners.top && y <= kCorners.bottom;
+                const bool edge =
+                    x <= kCorners.left || x >= kCorners.right || y <= kCorners.top || y >= kCorners.bottom;
                 if (!edge) continue;
                 const COLORREF color = shown.at(x - around.left, y - around.top), under = pattern_->ColorAtScreen(x, y);
                 wrongTint += inside ? !IsTinted(color, under) : color != under;

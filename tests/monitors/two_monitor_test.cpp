@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         KeyUp(VK_SHIFT);
-        XDo("keyup Shift_L mouseup 1 sleep 0.05");
+        XDo("mouseup 1 sleep 0.05");
     }
     // The page of the case shown and the capture started on it.
     void StartCapture() {

@@ -1,4 +1,5 @@
-// Keyboard through SendInput; the mouse through xdotool, a Unix program that Wine starts directly.
+// Keys and mouse through xdotool, a Unix program that Wine starts directly; characters that the
+// X keyboard lacks through SendInput.
 #include "tests/support/input.h"
 
 #include "tests/support/paths.h"
@@ -10,48 +11,91 @@
 
 namespace {
 
-void SendKey(WORD vk, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-    Sleep(20);
+// The X name of a virtual key, as xdotool takes it; empty for a key this table lacks.
+std::string XKeyName(WORD vk) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 'a'));
+    if (vk >= '0' && vk <= '9') return std::string(1, static_cast<char>(vk));
+    if (vk >= VK_F1 && vk <= VK_F24) return "F" + std::to_string(vk - VK_F1 + 1);
+    static const struct {
+        WORD vk;
+        const char* name;
+    } kNames[] = {{VK_RETURN, "Return"}, {VK_SPACE, "space"},       {VK_ESCAPE, "Escape"},   {VK_TAB, "Tab"},
+                  {VK_BACK, "BackSpace"}, {VK_DELETE, "Delete"},    {VK_INSERT, "Insert"},   {VK_HOME, "Home"},
+                  {VK_END, "End"},        {VK_PRIOR, "Prior"},      {VK_NEXT, "Next"},       {VK_LEFT, "Left"},
+                  {VK_RIGHT, "Right"},    {VK_UP, "Up"},            {VK_DOWN, "Down"},       {VK_SHIFT, "Shift_L"},
+                  {VK_CONTROL, "Control_L"}, {VK_MENU, "Alt_L"},    {VK_SNAPSHOT, "Print"},  {VK_PAUSE, "Pause"}};
+    for (const auto& key : kNames)
+        if (key.vk == vk) return key.name;
+    return "";
+}
+
+// The xdotool commands that hold the modifiers (MOD_* flags) down, or let them go, in the reverse order.
+std::string ModifierCommands(UINT modifiers, bool down) {
+    std::vector<std::string> keys;
+    if (modifiers & MOD_CONTROL) keys.push_back("Control_L");
+    if (modifiers & MOD_ALT) keys.push_back("Alt_L");
+    if (modifiers & MOD_SHIFT) keys.push_back("Shift_L");
+    std::string commands;
+    if (down) {
+        for (const std::string& key : keys) commands += "keydown " + key + " ";
+    } else {
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) commands += "keyup " + *key + " ";
+    }
+    return commands;
+}
+
+std::string TapCommands(WORD vk, UINT modifiers) {
+    return ModifierCommands(modifiers, true) + "key " + XKeyName(vk) + " " + ModifierCommands(modifiers, false);
+}
+
+// The X focus for keys: the open menu, or else the window in front, as Wine has them. Under Wine the
+// X keyboard's keys go to the window that has the X focus, and Wine gives it to its own windows only
+// on an activation by X input: a menu or dialog opened in answer to a posted message, or the window
+// that comes to the front when the frozen screen hides, never has it. A window manager gives the
+// focus to the active window; so do the tests. Empty when the window has no X window to take it.
+std::string FocusCommand() {
+    HWND menu = FindWindowA("#32768", nullptr);
+    const HWND target = menu && IsWindowVisible(menu) ? menu : GetForegroundWindow();
+    const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropA(target, "__wine_x11_whole_window"));
+    if (!xWindow || !IsWindowVisible(target)) return "";
+    return "windowfocus " + std::to_string(xWindow) + " ";
+}
+
+// Keys given through xdotool, to the window in front.
+bool XKeys(const std::string& commands) { return XDo(FocusCommand() + commands); }
+
+// The key's state as every program reads it; the X event has reached the Wine server then.
+void WaitForKeyState(WORD vk, bool down) {
+    WaitUntil([&] { return ((GetAsyncKeyState(vk) & 0x8000) != 0) == down; }, 3000);
 }
 
 }  // namespace
 
-void KeyDown(WORD vk) { SendKey(vk, false); }
-void KeyUp(WORD vk) { SendKey(vk, true); }
-
-void TapKey(WORD vk, UINT modifiers) {
-    if (modifiers & MOD_CONTROL) KeyDown(VK_CONTROL);
-    if (modifiers & MOD_ALT) KeyDown(VK_MENU);
-    if (modifiers & MOD_SHIFT) KeyDown(VK_SHIFT);
-    KeyDown(vk);
-    KeyUp(vk);
-    if (modifiers & MOD_SHIFT) KeyUp(VK_SHIFT);
-    if (modifiers & MOD_ALT) KeyUp(VK_MENU);
-    if (modifiers & MOD_CONTROL) KeyUp(VK_CONTROL);
+void KeyDown(WORD vk) {
+    XKeys("keydown " + XKeyName(vk));
+    WaitForKeyState(vk, true);
 }
 
+void KeyUp(WORD vk) {
+    XKeys("keyup " + XKeyName(vk));
+    WaitForKeyState(vk, false);
+}
+
+void TapKey(WORD vk, UINT modifiers) { XKeys(TapCommands(vk, modifiers)); }
+
 void TapKeys(const KeyTaps& taps) {
-    if (!taps.held) {
-        for (int i = 0; i < taps.count; ++i) TapKey(taps.vk, taps.modifiers);
-        return;
-    }
-    std::string modifiers;
-    if (taps.modifiers & MOD_CONTROL) modifiers += " Control_L";
-    if (taps.modifiers & MOD_ALT) modifiers += " Alt_L";
-    if (taps.modifiers & MOD_SHIFT) modifiers += " Shift_L";
-    if (!modifiers.empty()) XDo("keydown" + modifiers + " sleep 0.05");
-    for (int i = 0; i < taps.count; ++i) KeyDown(taps.vk);
-    KeyUp(taps.vk);
-    if (!modifiers.empty()) XDo("keyup" + modifiers + " sleep 0.05");
+    std::string commands;
+    for (int i = 0; i < taps.count; ++i) commands += TapCommands(taps.vk, taps.modifiers);
+    XKeys(commands);
+}
+
+void HoldKey(WORD vk, DWORD milliseconds, UINT modifiers) {
+    XKeys(ModifierCommands(modifiers, true) + "keydown " + XKeyName(vk) + " sleep " + std::to_string(milliseconds / 1000.0) +
+        " keyup " + XKeyName(vk) + " " + ModifierCommands(modifiers, false));
 }
 
 void TypeText(const std::string& text) {
+    std::string commands;
     for (char c : text) {
         const SHORT scan = VkKeyScanA(c);
         if (scan == -1) continue;
@@ -59,8 +103,9 @@ void TypeText(const std::string& text) {
         if (scan & 0x100) modifiers |= MOD_SHIFT;
         if (scan & 0x200) modifiers |= MOD_CONTROL;
         if (scan & 0x400) modifiers |= MOD_ALT;
-        TapKey(LOBYTE(scan), modifiers);
+        if (!XKeyName(LOBYTE(scan)).empty()) commands += TapCommands(LOBYTE(scan), modifiers);
     }
+    if (!commands.empty()) XKeys(commands);
 }
 
 void TapUnicodeChar(wchar_t c) {
@@ -149,15 +194,17 @@ bool XDo(const std::string& arguments) {
 }
 
 bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
-    // Shift is held by the same xdotool run: a pointer move resets modifiers pressed elsewhere.
-    std::string arguments;
-    if (withShift) arguments += "keydown Shift_L sleep 0.05 ";
-    arguments += "mousemove --sync " + XPoint(points[0].x, points[0].y) + " sleep 0.05 mousedown 1 sleep 0.05 ";
+    // Shift down for every program before the press: the X keyboard's events may reach Wine through
+    // another process than the press does, and so after it.
+    if (withShift) KeyDown(VK_SHIFT);
+    std::string arguments =
+        "mousemove --sync " + XPoint(points[0].x, points[0].y) + " sleep 0.05 mousedown 1 sleep 0.05 ";
     const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
     for (int i = 1; i < count; ++i) arguments += "mousemove --sync " + XPoint(points[i].x, points[i].y) + " " + pause;
-    arguments += "sleep 0.05 mouseup 1 sleep 0.05 ";
-    if (withShift) arguments += "keyup Shift_L ";
-    return XDo(arguments);
+    arguments += "sleep 0.05 mouseup 1 sleep 0.05";
+    const bool done = XDo(arguments);
+    if (withShift) KeyUp(VK_SHIFT);
+    return done;
 }
 
 bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {

@@ -1,7 +1,8 @@
-// Input as a user gives it. Keys go through SendInput, which reaches the tool cleanly. The mouse is
-// moved and clicked at the X level with xdotool: a position-changing SendInput from a Wine process
-// makes Wine warp the X pointer and send stray moves back. Points are screen coordinates, as the
-// tool sees them, on every monitor.
+// Input as a user gives it, at the X level with xdotool, as the keyboard and the mouse give it: a
+// position-changing SendInput from a Wine process makes Wine warp the X pointer and send stray moves
+// back, and a key that another process holds through SendInput is up again for Wine at the next
+// pointer event. Only characters that the X keyboard lacks go through SendInput. Points are screen
+// coordinates, as the tool sees them, on every monitor.
 #pragma once
 
 #include <windows.h>
@@ -11,19 +12,20 @@
 
 // Presses and releases a key, with Shift, Ctrl and Alt held as given (MOD_* flags).
 void TapKey(WORD vk, UINT modifiers = 0);
+// A key pressed or released; each returns once every program reads the key in its new state.
 void KeyDown(WORD vk);
 void KeyUp(WORD vk);
-// A key tapped `count` times with Shift, Ctrl and Alt held as given (MOD_* flags); or, `held`,
-// pressed and repeated `count` times before its one release, as a key held down repeats. The
-// modifiers of a held key are held at the X level: Wine forgets keys that the X keyboard does not
-// hold at the next pointer event, and the repeats would come without them.
+// A key tapped `count` times with Shift, Ctrl and Alt held as given (MOD_* flags).
 struct KeyTaps {
     WORD vk;
     int count;
     UINT modifiers = 0;
-    bool held = false;
 };
 void TapKeys(const KeyTaps& taps);
+// A key held down for that long, with the modifiers, in one xdotool run: the X server repeats it as
+// a keyboard does (after 660 ms, 25 times a second on Xvfb). A press of a key already down is no
+// repeat at the X level, so a test cannot count the repeats; it holds a key for as long as a user would.
+void HoldKey(WORD vk, DWORD milliseconds, UINT modifiers = 0);
 // A case of the arrow keys' tests: the pointer put at `start`, the taps, where it must be then.
 struct PointerCase {
     const char* name;
@@ -32,7 +34,7 @@ struct PointerCase {
     POINT end;
 };
 inline void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
-// Types plain text (letters, digits and a few signs) key by key.
+// Types plain text (letters, digits and the signs of the keyboard) key by key.
 void TypeText(const std::string& text);
 // Types one character that the keyboard layout may lack (an umlaut on a US layout) as a Unicode key.
 void TapUnicodeChar(wchar_t c);

@@ -377,6 +377,33 @@ TEST_F(CaptureCycleTest, HoldingTheHotKeyGivesOneCaptureAndANewPressStartsAfresh
     SendMessageA(app_.captureWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+// Keys given all at once, as a quick hand gives them to a busy machine: each is handled only after
+// the last has been released.
+void QueueKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& [vk, up] : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+TEST_F(CaptureCycleTest, AKeyPressSelectsWithShiftAsItWasAtThatPress) {
+    for (const WORD press : {VK_RETURN, VK_SPACE}) {
+        SCOPED_TRACE(press);
+        app_.StartCapture();
+        ASSERT_TRUE(WaitUntil([&] { return GetFocus() == app_.captureWindow; }));
+        QueueKeys({{VK_SHIFT, false}, {press, false}, {press, true}, {VK_SHIFT, true}});
+        ASSERT_TRUE(WaitUntil([&] { return app_.state == Selecting; }));
+        EXPECT_EQ(app_.dragKind, FreehandKind) << "Shift+press, in the mode where a plain press selects a rectangle";
+        app_.CancelCapture();
+    }
+}
+
 TEST_F(CaptureCycleTest, StartUpRunsOnce) {
     const HBITMAP bitmap = app_.snapshot.bitmap;
     app_.StartCapture();

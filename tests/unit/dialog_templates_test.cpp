@@ -269,7 +269,9 @@ TEST_P(DialogTemplateTest, MatchesFieldByField) {
     }
 }
 
-const char* DialogName(const ExpectedDialog* dialog) { return dialog->resourceId == IDD_SETTINGS ? "Settings" : "About"; }
+const char* DialogName(const ExpectedDialog* dialog) {
+    return dialog->resourceId == IDD_SETTINGS ? "Settings" : "About";
+}
 void PrintTo(const ExpectedDialog* dialog, std::ostream* os) { *os << DialogName(dialog); }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTemplateTest, testing::Values(&kSettings, &kAbout),

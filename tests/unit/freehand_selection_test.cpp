@@ -9,6 +9,7 @@
 #include "capture/freehand_selection.h"
 #include "capture/screen_snapshot.h"
 #include "settings/settings_store.h"
+#include "tests/support/fenced_blocks.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/pixels.h"
 #include "tests/support/outline_geometry.h"
@@ -389,6 +390,52 @@ TEST_F(FreehandSelectionTest, TheOutlineFollowsALongDragToItsRelease) {
     EXPECT_EQ(PixelOf(*image, 120 - 9, 80 - 9), kRed);
     EXPECT_EQ(PixelOf(*image, 170 - 9, 130 - 9), kRed);
     delete image;
+}
+
+// The release point joins the outline as a move to it would, unless it is the last point: also when
+// it differs from that in only one coordinate.
+TEST_F(FreehandSelectionTest, TheReleasePointJoinsTheOutlineUnlessItIsTheLastPoint) {
+    const struct {
+        const char* name;
+        POINT release;
+        bool joins;
+    } cases[] = {{"only x differs", {70, 50}, true},
+                 {"only y differs", {50, 80}, true},
+                 {"both differ", {70, 80}, true},
+                 {"the last point", {50, 50}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selection_->Begin(hiddenWindow_, 20, 20);
+        selection_->Move(hiddenWindow_, 50, 20);
+        selection_->Move(hiddenWindow_, 50, 50);
+        selection_->End(hiddenWindow_, c.release.x, c.release.y);
+        ASSERT_EQ(selection_->pointCount, c.joins ? 4 : 3);
+        EXPECT_EQ(selection_->points[3 - !c.joins].x, c.release.x);
+        EXPECT_EQ(selection_->points[3 - !c.joins].y, c.release.y);
+        // The outline reaches the release point: the snippet holds it.
+        EXPECT_TRUE(PathBounds().Equals(Gdiplus::Rect(20, 20, c.release.x - 20, c.release.y - 20)));
+    }
+}
+
+// The outline's array as it grows from 1024 points to 2048, 4096 and 8192: no point is written
+// beyond the end of its block, and every point stays as it was traced.
+TEST_F(FreehandSelectionTest, TheGrowingOutlineWritesNoPointBeyondItsBlock) {
+    constexpr int kPoints = 5000;
+    FencedBlocks fence(1024 * sizeof(POINT));
+    ASSERT_TRUE(fence.installed());
+    {
+        FreehandSelection selection;
+        selection.snapshot = &snapshot_;
+        selection.Begin(hiddenWindow_, 0, 0);
+        for (int i = 1; i < kPoints; ++i) selection.Move(hiddenWindow_, i % 100, i / 100);
+        ASSERT_EQ(selection.pointCount, kPoints);
+        int moved = 0;
+        for (int i = 0; i < kPoints; ++i) moved += selection.points[i].x != i % 100 || selection.points[i].y != i / 100;
+        EXPECT_EQ(moved, 0) << "points not as traced";
+        selection.Reset();
+    }
+    EXPECT_EQ(fence.fenced(), 4) << "the array's blocks for 1024, 2048, 4096 and 8192 points";
+    EXPECT_EQ(fence.damaged(), 0) << "blocks written beyond their end";
 }
 
 // No memory for a larger block from now on; small ones (the failure's own bookkeeping) still come.

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Points, NormalizeRectTest,
                                          NormalizeCase{"DownRight", 100, 100, 200, 150, 100, 100, 100, 50},
                                          NormalizeCase{"UpLeft", 200, 150, 100, 100, 100, 100, 100, 50},
                                          NormalizeCase{"NegativeCoordinates", -3, 5, 2, -1, -3, -1, 5, 6}),
-                         [](const testing::TestParamInfo<NormalizeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<NormalizeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ReleaseCase {
     const char* name;

@@ -33,38 +33,60 @@ TEST_F(FenrikResources, TrayMenuItemsInOrder) {
     EXPECT_STREQ(caption, "TrayIcon");
 
     HMENU popup = GetSubMenu(menu, 0);
-    const struct {
-        UINT id;  // 0: separator
+    struct Item {
+        UINT id;  // 0: the submenu, or with no text a separator
         const char* text;
-    } expected[] = {
-        {ID_CAPTURE_NOW, "&Jetzt einfangen"},
-        {0, nullptr},
-        {ID_SETTINGS, "&Einstellungen..."},
-        {ID_SAVE_AS, "&Speichern als..."},
-        {0, nullptr},
-        {ID_ABOUT,
-         "&\xDC"
-         "ber Fenrik..."},
-        {0, nullptr},
-        {ID_EXIT, "&Beenden"},
     };
-    ASSERT_EQ(GetMenuItemCount(popup), 8);
-    for (int i = 0; i < 8; ++i) {
-        MENUITEMINFOA item = {};
-        char text[64] = {};
-        item.cbSize = sizeof item;
-        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
-        item.dwTypeData = text;
-        item.cch = sizeof text;
-        ASSERT_TRUE(GetMenuItemInfoA(popup, i, TRUE, &item));
-        if (expected[i].id == 0) {
-            EXPECT_TRUE(item.fType & MFT_SEPARATOR) << i;
-            continue;
+    // A popup's items, each plain (enabled, not default).
+    auto check = [](HMENU menu, const std::vector<Item>& expected, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(expected.size()));
+        for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
+            MENUITEMINFOA item = {};
+            char text[64] = {};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+            item.dwTypeData = text;
+            item.cch = sizeof text;
+            ASSERT_TRUE(GetMenuItemInfoA(menu, i, TRUE, &item));
+            if (!expected[i].text) {
+                EXPECT_TRUE(item.fType & MFT_SEPARATOR) << i;
+                continue;
+            }
+            EXPECT_EQ(item.hSubMenu != nullptr, expected[i].id == 0) << i;
+            if (expected[i].id) {
+                EXPECT_EQ(item.wID, expected[i].id) << i;
+            }
+            EXPECT_STREQ(text, expected[i].text) << i;
+            EXPECT_EQ(item.fState & (MFS_GRAYED | MFS_DEFAULT | MFS_CHECKED), 0u) << i;
         }
-        EXPECT_EQ(item.wID, expected[i].id) << i;
-        EXPECT_STREQ(text, expected[i].text) << i;
-        EXPECT_EQ(item.fState & (MFS_GRAYED | MFS_DEFAULT | MFS_CHECKED), 0u) << i;
-    }
+    };
+    check(popup,
+          {
+              {ID_CAPTURE_NOW, "&Jetzt einfangen"},
+              {0,
+               "&Verz\xF6"
+               "gert einfangen"},
+              {0, nullptr},
+              {ID_SETTINGS, "&Einstellungen..."},
+              {ID_SAVE_AS, "&Speichern als..."},
+              {0, nullptr},
+              {ID_ABOUT,
+               "&\xDC"
+               "ber Fenrik..."},
+              {0, nullptr},
+              {ID_EXIT, "&Beenden"},
+          },
+          "TrayIcon");
+    check(GetSubMenu(popup, 1),
+          {
+              {ID_CAPTURE_IN_3, "in &3 Sekunden"},
+              {ID_CAPTURE_IN_5, "in &5 Sekunden"},
+              {ID_CAPTURE_IN_10, "in 1&0 Sekunden"},
+              {0, nullptr},
+              {ID_CANCEL_DELAY, "&Abbrechen"},
+          },
+          "Verzögert einfangen");
     DestroyMenu(menu);
 }
 

@@ -356,18 +356,6 @@ TEST_F(SettingsDialogTest, OkWithoutChangesWritesAllFiveValues) {
     EXPECT_EQ(ReadDwordValue("JpegQuality"), std::nullopt);
 }
 
-TEST_F(SettingsDialogTest, EmptiedHotKeyControlWritesZero) {
-    EXPECT_TRUE(Run([](HWND dialog) {
-        // Backspace is how a user empties the control.
-        HWND hotKey = GetDlgItem(dialog, IDC_HOTKEY);
-        SendMessageA(hotKey, WM_KEYDOWN, VK_BACK, 0x000E0001);
-        SendMessageA(hotKey, WM_KEYUP, VK_BACK, 0xC00E0001);
-    }));
-    EXPECT_EQ(opened_.hotKey, 0x7Au);
-    EXPECT_EQ(ReadDwordValue("HotKey"), 0u);
-    EXPECT_EQ(Settings.HotKey, 0u);
-}
-
 TEST_F(SettingsDialogTest, CancelStoresNothing) {
     EXPECT_FALSE(Run(
         [](HWND dialog) {
@@ -477,7 +465,12 @@ TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAre
     } cases[] = {
         {"the key cannot be opened", "RegCreateKeyA", reinterpret_cast<void*>(RefuseKey), nullptr, 0},
         {"every write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), nullptr, 0},
-        {"the last write is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode", 4},
+        {"only PenWidth is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenWidth", 4},
+        {"only PenColor is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "PenColor", 4},
+        {"only IfIncludeURL is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "IfIncludeURL", 4},
+        {"only HotKey is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "HotKey", 4},
+        {"only SelectMode, the last, is refused", "RegSetValueExA", reinterpret_cast<void*>(RefuseWrite), "SelectMode",
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,6 +513,123 @@ TEST_F(SettingsDialogTest, ASettingThatCannotBeStoredSaysSoAndTheChosenValuesAre
     }
     refusedValue = nullptr;
 }
+
+TEST(AcceptableHotKeyTest, KeysThatTypeNeedCtrlOrAlt) {
+    const struct {
+        uint32_t hotKey;
+        bool acceptable;
+    } cases[] = {
+        {0x0000, true},                                    // none: asked about at OK, not refused
+        {0x0041, false}, {0x0141, false}, {0x0031, false},  // a letter, Shift+letter, a digit
+        {0x0241, true},  {0x0441, true},  {0x0641, true},  {0x0341, true},
+        {0x0020, false}, {0x000D, false}, {0x010D, false}, {0x0027, false},  // Space, Enter, Shift+Enter, Right
+        {0x0060, false}, {0x006F, false}, {0x0841, false},  // the keypad's 0 and /, the extended flag alone
+        {0x0070, true},  {0x007A, true},  {0x0087, true},  {0x0088, false},  // F1, F11, F24, the code after F24
+        {0x017A, true},  {0x002C, true},  {0x0013, true},  {0x0091, true},   // Shift+F11, Druck, Pause, Rollen
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsAcceptableHotKey(c.hotKey), c.acceptable) << std::hex << c.hotKey;
+}
+
+// The message boxes of OK, answered as a case says: the types the user sees and the answers' effects.
+int boxAnswer = IDOK;
+int WINAPI AnswerMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    boxesAsked.push_back({owner, text, caption, type});
+    return boxAnswer;
+}
+
+const uint32_t kBackspace = 0xFFFFFFFF;  // the field emptied as a user empties it
+const wchar_t kTypingKeyText[] =
+    L"Diese Taste schreibt in jedem Programm. W\u00E4hlen Sie eine Kombination mit Strg oder Alt, oder eine "
+    L"Funktionstaste.";
+const wchar_t kNoHotKeyQuestion[] =
+    L"Ohne Tastenk\u00FCrzel l\u00E4sst sich Fenrik nur \u00FCber sein Symbol in der Systray starten. Trotzdem "
+    L"\u00FCbernehmen?";
+
+struct HotKeyOkCase {
+    const char* label;
+    uint32_t before;  // Settings.HotKey when the dialog opens
+    uint32_t field;   // put into the field, or kBackspace
+    int answer;
+    const wchar_t* boxText;  // the one box asked for, or null
+    UINT boxType;
+    bool closes;
+    uint32_t after;  // the field when the dialog stays open, the stored HotKey when it closes
+};
+void PrintTo(const HotKeyOkCase& c, std::ostream* os) { *os << c.label; }
+
+class HotKeyAtOkTest : public SettingsDialogTest, public testing::WithParamInterface<HotKeyOkCase> {};
+
+TEST_P(HotKeyAtOkTest, RefusesATypingKeyAndAsksBeforeGoingWithout) {
+    const HotKeyOkCase& c = GetParam();
+    WriteDwordValue("HotKey", c.before);
+    LoadSettings();
+    boxesAsked.clear();
+    boxAnswer = c.answer;
+    HWND settings = nullptr;
+    uint32_t fieldAfter = 0;
+    bool closed = false;
+    {
+        ImportHook box("user32.dll", "MessageBoxW", reinterpret_cast<void*>(AnswerMessageBox));
+        ASSERT_TRUE(box.installed());
+        ModalScript script({
+            [&] {
+                if (!(settings = FindDialog(kSettingsCaption))) return false;
+                HWND field = GetDlgItem(settings, IDC_HOTKEY);
+                if (c.field == kBackspace) {
+                    SendMessageA(field, WM_KEYDOWN, VK_BACK, 0x000E0001);
+                    SendMessageA(field, WM_KEYUP, VK_BACK, 0xC00E0001);
+                } else {
+                    SendMessageA(field, HKM_SETHOTKEY, c.field, 0);
+                }
+                Press(settings, IDOK);
+                return true;
+            },
+            [&] {
+                if (!FindDialog(kSettingsCaption)) return false;
+                fieldAfter = static_cast<uint32_t>(SendDlgItemMessageA(settings, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
+                Press(settings, IDCANCEL);
+                return true;
+            },
+        });
+        SettingsDialog dialog;
+        closed = dialog.ShowModal(AppInstance, nullptr);
+    }
+    if (c.boxText) {
+        ASSERT_EQ(boxesAsked.size(), 1u);
+        EXPECT_EQ(boxesAsked[0].owner, settings) << "owned by the settings dialog";
+        EXPECT_EQ(boxesAsked[0].text, c.boxText);
+        EXPECT_EQ(boxesAsked[0].caption, L"Fenrik");
+        EXPECT_EQ(boxesAsked[0].type, c.boxType);
+    } else {
+        EXPECT_TRUE(boxesAsked.empty());
+    }
+    EXPECT_EQ(closed, c.closes);
+    if (c.closes) {
+        EXPECT_EQ(ReadDwordValue("HotKey"), c.after);
+        EXPECT_EQ(Settings.HotKey, c.after);
+    } else {
+        EXPECT_EQ(fieldAfter, c.after) << "the dialog stays open with this in the field";
+        EXPECT_EQ(Settings.HotKey, c.before) << "nothing taken";
+        EXPECT_EQ(CountSettingsValues(), 1) << "nothing stored";
+    }
+}
+
+const UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HotKeyAtOkTest,
+    testing::Values(HotKeyOkCase{"Letter", 0x7A, 0x0041, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0041},
+                    HotKeyOkCase{"ShiftLetter", 0x7A, 0x0141, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0141},
+                    HotKeyOkCase{"ShiftEnter", 0x7A, 0x010D, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x010D},
+                    HotKeyOkCase{"CtrlLetter", 0x7A, 0x0241, IDOK, nullptr, 0, true, 0x0241},
+                    HotKeyOkCase{"AltLetter", 0x7A, 0x0441, IDOK, nullptr, 0, true, 0x0441},
+                    HotKeyOkCase{"ShiftF5", 0x7A, 0x0174, IDOK, nullptr, 0, true, 0x0174},
+                    HotKeyOkCase{"PrintScreen", 0x7A, 0x002C, IDOK, nullptr, 0, true, 0x002C},
+                    HotKeyOkCase{"EmptiedAnsweredNo", 0x7A, kBackspace, IDNO, kNoHotKeyQuestion, kQuestion, false,
+                                 0x7A},
+                    HotKeyOkCase{"EmptiedAnsweredYes", 0x0278, kBackspace, IDYES, kNoHotKeyQuestion, kQuestion, true,
+                                 0},
+                    HotKeyOkCase{"EmptyAsBefore", 0, kBackspace, IDOK, nullptr, 0, true, 0}),
+    [](const testing::TestParamInfo<HotKeyOkCase>& info) { return info.param.label; });
 
 // A modeless copy of a dialog, for calling its procedure and painting its sample directly.
 class ModelessDialog {
