@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -123,7 +124,7 @@ void PlanLoupe(HDC dc, HFONT font, Gdiplus::Bitmap* picture, const LoupeScene& s
     ReadAround(picture, scene.pointer, plan->pixels);
     const uint32_t under = plan->pixels[(kLoupeSpan / 2) * kLoupeSpan + kLoupeSpan / 2];
     plan->textLength =
-        FormatLoupeReadout(plan->text, sizeof plan->text / sizeof plan->text[0], scene.position, scene.size, under);
+        FormatLoupeReadout(plan->text, std::size(plan->text), scene.position, scene.size, under);
     HGDIOBJ before = SelectObject(dc, font);
     SIZE text = {};
     GetTextExtentPoint32W(dc, plan->text, plan->textLength, &text);
