@@ -44,7 +44,7 @@ SelectionKind SelectionKindFor(bool shiftHeld) {
     return shiftHeld ? RectangleKind : FreehandKind;
 }
 
-SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0); }
+SelectionKind CurrentSelectionKind() { return SelectionKindFor((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0); }
 
 void CaptureWnd::HoldMouse() {
     SetCapture(captureWindow);
@@ -139,7 +139,13 @@ void CaptureWnd::OnEnterOrSpaceDown(UINT key, bool repeat) {
     // flag: only its key-up ends the hold.
     if (repeat || key == heldPressKey) return;
     heldPressKey = key;
-    PressOrReleaseAtPointer();
+    if (state == Armed) {
+        PressAtPointer();
+    } else if (state == Selecting) {
+        // The release waits for the key's own key-up: until then the shown capture window takes the
+        // key's repeats, which would otherwise reach the window that comes to the front (a dialog's OK).
+        releaseKey = key;
+    }
 }
 
 void CaptureWnd::NudgePointer(UINT arrowKey) {
@@ -157,16 +163,22 @@ void CaptureWnd::NudgePointer(UINT arrowKey) {
     MoveSelectionTo(client.x, client.y);
 }
 
-void CaptureWnd::PressOrReleaseAtPointer() {
+void CaptureWnd::PressAtPointer() {
+    const POINT at = ClientPointerPosition();
+    // Shift as it was at this key's press (the state that goes with the message being handled),
+    // not as it is by the time a busy machine gets to it.
+    PressAt(at.x, at.y, SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0));
+}
+
+void CaptureWnd::ReleaseAtPointer() {
+    const POINT at = ClientPointerPosition();
+    if (state == Selecting) FinishSelection(at.x, at.y);
+}
+
+POINT CaptureWnd::ClientPointerPosition() const {
     POINT at = PointerPosition();
     ScreenToClient(captureWindow, &at);
-    if (state == Armed) {
-        // Shift as it was at this key's press (the state that goes with the message being handled),
-        // not as it is by the time a busy machine gets to it.
-        PressAt(at.x, at.y, SelectionKindFor((GetKeyState(VK_SHIFT) & 0x8000) != 0));
-    } else if (state == Selecting) {
-        FinishSelection(at.x, at.y);
-    }
+    return at;
 }
 
 POINT CaptureWnd::PointerPosition() const {
@@ -180,7 +192,11 @@ POINT CaptureWnd::PointerPosition() const {
 void CaptureWnd::OnKeyUp(UINT key) {
     if (key == VK_SHIFT) UpdateCursor();
     if (key == heldPressKey) heldPressKey = 0;
-    if (key == (registeredHotKey & 0xFF)) hotKeyDown = false;
+    if (key == releaseKey) {
+        releaseKey = 0;
+        ReleaseAtPointer();
+    }
+    if (key == (registeredHotKey & 0xFF)) OnHotKeyReleased();
 }
 
 void CaptureWnd::UpdateCursor() {

@@ -128,6 +128,7 @@ LRESULT CALLBACK CaptureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: app->OnButtonDown(x, y); return 0;
     case WM_LBUTTONUP: app->OnButtonUp(x, y); return 0;
     case WM_HOTKEY: app->OnHotKey(); return 0;
+    case WM_HOTKEY_RELEASED: app->OnHotKeyReleased(); return 0;
     case WM_RENDERFORMAT: app->clipboardPng.Render(static_cast<UINT>(wParam)); return 0;
     case WM_RENDERALLFORMATS: app->clipboardPng.RenderBeforeLeaving(window); return 0;
     case WM_DESTROYCLIPBOARD: app->clipboardPng.Forget(); return 0;
@@ -225,6 +226,7 @@ void CaptureWnd::FollowDisplayChange() {
 
 void CaptureWnd::OnDestroy() {
     if (hotKeyId) UnregisterHotKey(captureWindow, hotKeyId);
+    OnHotKeyReleased();
     snapshot.Release();
     DeleteSelection();
     ReplacePublished(nullptr);
@@ -243,6 +245,7 @@ void CaptureWnd::StartCapture() {
     keyPointer.Forget();
     heldPressKey = 0;
     loupe.StartCapture();
+    releaseKey = 0;
     if (state != Idle) {
         StartAfresh();
         return;
@@ -278,10 +281,12 @@ void CaptureWnd::StartCaptureFromTray() {
 }
 
 void CaptureWnd::OnHotKey() {
-    // Wine ignores MOD_NOREPEAT: a repeat of the held key is one that comes before its key-up,
-    // which reaches the shown capture window.
-    if (hotKeyDown && state != Idle) return;
+    // Wine ignores MOD_NOREPEAT: a hot key before the key-up of the press that armed is a repeat of
+    // it, while the capture is shown and after it. Without the watch, only the shown capture window
+    // sees that key-up, and a hidden one takes the next hot key as a new press.
+    if (hotKeyDown && (state != Idle || hotKeyWatch)) return;
     hotKeyDown = true;
+    WatchHotKeyRelease();
     StartCapture();
 }
 

@@ -19,6 +19,8 @@ enum SelectionKind : int32_t { FreehandKind = 0, RectangleKind = 1 };
 
 constexpr UINT WM_APP_INIT = WM_USER + 1;
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 2;
+// Posted by the watch of the held hot key when its key is released, wherever that goes.
+constexpr UINT WM_HOTKEY_RELEASED = WM_USER + 3;
 // The hot key is registered under this identifier or the next: a new combination is registered
 // under the free one before the old one is dropped.
 constexpr int CAPTURE_HOTKEY_ID = 0x5219;
@@ -39,18 +41,20 @@ struct CaptureWnd {
     int hotKeyId = 0;                          // the identifier the hot key is registered under; 0: none
     uint32_t registeredHotKey = 0;             // the hot-key word registered under hotKeyId
     bool hotKeyDown = false;                   // the hot key started a capture; its key-up has not come yet
+    HHOOK hotKeyWatch = nullptr;               // sees the held hot key's key-up, whichever window it goes to
     SettingsDialog* settingsDialog = nullptr;  // the open settings dialog, if any
     HWND aboutBox = nullptr;                   // the open About box, if any
     bool savingAs = false;                     // the save command runs: its dialog or its messages are open
     HHOOK releaseWatch = nullptr;              // sees the releases while a drag holds the mouse
     KeyPointer keyPointer;                     // where the arrow keys have put the pointer
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
+    UINT releaseKey = 0;                       // the Enter or Space pressed during a selection; its key-up ends it
     HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
     Loupe loupe;                               // beside the pointer when the settings or the arrow keys show it
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
     DWORD trayPressTime = 0;
-    POINT trayPressAt = {};  // on the screen
+    POINT trayPressAt = {};     // on the screen
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
     Countdown countdown;        // a delayed capture, while it counts down
 
@@ -97,8 +101,10 @@ struct CaptureWnd {
     void OnKeyUp(UINT key);
     void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
     void OnEnterOrSpaceDown(UINT key, bool repeat);
-    void PressOrReleaseAtPointer();
-    POINT PointerPosition() const;  // in screen coordinates
+    void PressAtPointer();    // Enter's or Space's press while armed
+    void ReleaseAtPointer();  // the key-up of the Enter or Space pressed during a selection
+    POINT PointerPosition() const;        // in screen coordinates
+    POINT ClientPointerPosition() const;  // in the capture window's
     void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
@@ -123,6 +129,8 @@ struct CaptureWnd {
     // combination registered before stays.
     bool RegisterCaptureHotKey();
     bool UseHotKey(uint32_t hotKey);
+    void WatchHotKeyRelease();  // from the press that armed
+    void OnHotKeyReleased();
     void RetryHotKey();  // at a press on the icon and at its menu
     void ShowHotKeyTakenBalloon();
 

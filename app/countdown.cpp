@@ -54,8 +54,7 @@ std::vector<uint32_t> TrayIconPixels(HINSTANCE instance, int size) {
     if (pixels.empty() || mask.empty()) return {};
     const bool hasAlpha = std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) != 0; });
     if (hasAlpha) return pixels;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = (mask[i] & 0xFFFFFF) ? 0 : (pixels[i] | 0xFF000000);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (mask[i] & 0xFFFFFF) ? 0 : (pixels[i] | 0xFF000000);
     return pixels;
 }
 

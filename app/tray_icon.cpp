@@ -28,6 +28,19 @@ void SendTrayRecord(DWORD message, NOTIFYICONDATAW& record) {
     if (record.hIcon) DestroyIcon(record.hIcon);
 }
 
+// The window to tell of the held hot key's key-up, and that key: the one hot key of the tool.
+HWND hotKeyReleaseListener = nullptr;
+DWORD heldHotKey = 0;
+
+// The key-up of the held hot key goes to whichever window has the keyboard, once the frozen screen
+// is hidden another program's: this hook sees it there. It runs on the thread that set it.
+LRESULT CALLBACK WatchHotKeyKeyUp(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION && (message == WM_KEYUP || message == WM_SYSKEYUP) &&
+        reinterpret_cast<const KBDLLHOOKSTRUCT*>(data)->vkCode == heldHotKey)
+        PostMessageA(hotKeyReleaseListener, WM_HOTKEY_RELEASED, 0, 0);
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
 }  // namespace
 
 NOTIFYICONDATAW BuildTrayRecord(HWND window) {
@@ -153,3 +166,18 @@ bool CaptureWnd::UseHotKey(uint32_t hotKey) {
 void CaptureWnd::RetryHotKey() { RegisterCaptureHotKey(); }
 
 void CaptureWnd::ShowHotKeyTakenBalloon() { ShowTrayBalloon(captureWindow, HotKeyTakenText(Settings.HotKey).c_str()); }
+
+void CaptureWnd::WatchHotKeyRelease() {
+    hotKeyReleaseListener = captureWindow;
+    heldHotKey = registeredHotKey & 0xFF;
+    if (!hotKeyWatch) hotKeyWatch = SetWindowsHookExA(WH_KEYBOARD_LL, WatchHotKeyKeyUp, GetModuleHandleA(nullptr), 0);
+    // A quick tap on a busy machine may be let go before the watch began, and the hook never sees
+    // that key-up: the key's state tells.
+    if ((GetAsyncKeyState(static_cast<int>(heldHotKey)) & 0x8000) == 0) OnHotKeyReleased();
+}
+
+void CaptureWnd::OnHotKeyReleased() {
+    hotKeyDown = false;
+    if (hotKeyWatch) UnhookWindowsHookEx(hotKeyWatch);
+    hotKeyWatch = nullptr;
+}

@@ -1,7 +1,8 @@
 # The `packages` target: the ZIP (the exe and the readme) and the NSIS installer in build/packages/,
-# both named after the project version, which the installer's version resource carries too.
-find_program(MAKENSIS makensis REQUIRED)
-find_program(ZIP zip REQUIRED)
+# both named after the project version, which the installer's version resource carries too. Each is
+# left out when its tool is missing, and the tool is built all the same.
+find_program(MAKENSIS makensis)
+find_program(ZIP zip)
 
 set(package_stage ${CMAKE_BINARY_DIR}/packaging)
 set(package_dir ${CMAKE_BINARY_DIR}/packages)
@@ -17,24 +18,35 @@ add_custom_command(
     DEPENDS ${package_stage}/README.utf8.txt
     COMMENT "Converting the readme to Windows-1252")
 
-# zip adds to an archive that exists, so the old one goes first.
-add_custom_command(
-    OUTPUT ${package_zip}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${package_zip}
-    COMMAND ${ZIP} -q -j -X ${package_zip} $<TARGET_FILE:fenrik> ${package_stage}/README.txt
-    DEPENDS fenrik ${package_stage}/README.txt
-    COMMENT "Packing ${package_zip}")
+set(packages)
+if(ZIP)
+    # zip adds to an archive that exists, so the old one goes first.
+    add_custom_command(
+        OUTPUT ${package_zip}
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${package_zip}
+        COMMAND ${ZIP} -q -j -X ${package_zip} $<TARGET_FILE:fenrik> ${package_stage}/README.txt
+        DEPENDS fenrik ${package_stage}/README.txt
+        COMMENT "Packing ${package_zip}")
+    list(APPEND packages ${package_zip})
+else()
+    message(STATUS "zip not found: the ZIP package is left out")
+endif()
 
-add_custom_command(
-    OUTPUT ${package_setup}
-    COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
-            -DVERSION=${PROJECT_VERSION}
-            -DVERSION_QUAD=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0
-            -DEXE=$<TARGET_FILE:fenrik> -DREADME=${package_stage}/README.txt
-            -DICON=${CMAKE_BINARY_DIR}/res/tray_icon.ico -DOUTFILE=${package_setup}
-            ${CMAKE_SOURCE_DIR}/packaging/fenrik.nsi
-    DEPENDS fenrik ${package_stage}/README.txt ${CMAKE_BINARY_DIR}/res/tray_icon.ico
-            ${CMAKE_SOURCE_DIR}/packaging/fenrik.nsi
-    COMMENT "Building the installer ${package_setup}")
+if(MAKENSIS)
+    add_custom_command(
+        OUTPUT ${package_setup}
+        COMMAND ${MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
+                -DVERSION=${PROJECT_VERSION}
+                -DVERSION_QUAD=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0
+                -DEXE=$<TARGET_FILE:fenrik> -DREADME=${package_stage}/README.txt
+                -DICON=${CMAKE_BINARY_DIR}/res/tray_icon.ico -DOUTFILE=${package_setup}
+                ${CMAKE_SOURCE_DIR}/packaging/fenrik.nsi
+        DEPENDS fenrik ${package_stage}/README.txt ${CMAKE_BINARY_DIR}/res/tray_icon.ico
+                ${CMAKE_SOURCE_DIR}/packaging/fenrik.nsi
+        COMMENT "Building the installer ${package_setup}")
+    list(APPEND packages ${package_setup})
+else()
+    message(STATUS "makensis not found: the installer is left out")
+endif()
 
-add_custom_target(packages DEPENDS ${package_zip} ${package_setup})
+add_custom_target(packages DEPENDS ${packages})

@@ -22,8 +22,9 @@ uint32_t PelsPerMeter(Gdiplus::REAL dpi);
 Gdiplus::REAL DpiOfPelsPerMeter(uint32_t pelsPerMeter);
 
 // The formats made before the clipboard is opened, so that it is emptied only for a complete
-// snippet. Each is null when it can't be made. The DIB carries the image's resolution. The device
-// bitmap, compatible with the window's device context, is made from the rows of the (locked) CF_DIB block.
+// snippet. Each is null when it can't be made. The DIB carries the image's resolution. The
+// device bitmap, compatible with the window's device context, is made from the rows of the
+// (locked) CF_DIB block.
 HGLOBAL MakeClipboardDib(Gdiplus::Bitmap* image);
 HBITMAP MakeClipboardBitmap(HWND window, const BITMAPINFOHEADER* dib);
 
@@ -40,11 +41,12 @@ bool HandOverBlock(UINT format, HGLOBAL block);
 // not freeze the frozen screen for long.
 constexpr DWORD kJpegWaitMs = 2000;
 
-// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block, at the block's resolution,
-// on a worker thread of its own when one can be started: the clipboard formats are made meanwhile. GDI+ objects are not
-// safe to share between threads; the worker makes its own bitmap over the rows, which nobody
-// writes while it runs. The block and the path live in a job of the writer's and the worker's
-// together, freed by the one that lets go of it last: a worker that outlasts the wait keeps them.
+// Writes the temporary JPEG of a snippet from the rows of its CF_DIB block, at the block's
+// resolution, on a worker thread of its own when one can be started: the clipboard formats are
+// made meanwhile. GDI+ objects are not safe to share between threads; the worker makes its own
+// bitmap over the rows, which nobody writes while it runs. The block and the path live in a job
+// of the writer's and the worker's together, freed by the one that lets go of it last: a worker
+// that outlasts the wait keeps them.
 class JpegWriter {
 public:
     // Takes the CF_DIB block (or null) for the time of the write; Finish gives it back.

@@ -66,7 +66,7 @@ TEST_P(DisplayChangeDuringCaptureTest, CancelsAndTheNextCaptureHasTheNewSize) {
     const DWORD clipboard = GetClipboardSequenceNumber();
     Capture();
     if (dragging) {
-        ASSERT_TRUE(XDo("keydown Shift_L"));
+        KeyDown(VK_SHIFT);
         ASSERT_TRUE(XPress(900, 700));
         ASSERT_TRUE(XMoveTo(1000, 760));
     }
@@ -75,7 +75,7 @@ TEST_P(DisplayChangeDuringCaptureTest, CancelsAndTheNextCaptureHasTheNewSize) {
     if (dragging) {
         // The release of the cut-short drag publishes nothing.
         XRelease();
-        XDo("keyup Shift_L");
+        KeyUp(VK_SHIFT);
         PumpMessages(300);
     }
 

@@ -102,7 +102,7 @@ protected:
         HWND dialog = OpenSettingsDialog(fenrik_);
         if (!dialog) return nullptr;
         HWND field = GetDlgItem(dialog, IDC_HOTKEY);
-        XDo("key Tab sleep 0.05 key Tab");  // past the colour button
+        TapKeys({VK_TAB, 2});  // past the colour button
         return WaitUntil([&] { return FocusOf(dialog) == field; }) ? dialog : nullptr;
     }
     HWND WaitForBox(HWND owner) const {
@@ -120,8 +120,9 @@ protected:
 
 struct FieldCase {
     const char* name;
-    const char* keys;  // as xdotool names them
-    uint32_t shown;    // what the field holds then, and OK stores
+    WORD key;
+    UINT modifiers;   // MOD_* flags
+    uint32_t shown;  // what the field holds then, and OK stores
 };
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -134,9 +135,9 @@ TEST_P(HotKeyFieldKeysTest, TheFieldTakesWhatLeavesTypingAlone) {
     Start();
     HWND dialog = OpenAtHotKeyField();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(XDo(std::string("key ") + c.keys));
+    TapKey(c.key, c.modifiers);
     EXPECT_TRUE(WaitUntil([&] { return FieldHotKey(dialog) == c.shown; })) << std::hex << FieldHotKey(dialog);
-    ASSERT_TRUE(XDo("key Return"));
+    TapKey(VK_RETURN);
     ASSERT_TRUE(WaitUntilClosed(dialog)) << "OK takes it without a question";
     EXPECT_EQ(ReadDwordValue("HotKey"), c.shown);
     EXPECT_FALSE(IsFree(c.shown)) << "the tool holds it";
@@ -151,18 +152,20 @@ TEST_P(HotKeyFieldKeysTest, TheFieldTakesWhatLeavesTypingAlone) {
         return GetForegroundWindow() == edit;
     }));
     SetFocus(edit);
-    ASSERT_TRUE(XDo("key x sleep 0.05 key a sleep 0.05 key y"));
+    TypeText("xay");
     EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"xay"; })) << "typed: " << testing::PrintToString(TextOf(edit));
     EXPECT_FALSE(IsWindowVisible(window_));
     DestroyWindow(edit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HotKeyFieldKeysTest,
-                         testing::Values(FieldCase{"Letter", "a", 0x0241}, FieldCase{"ShiftLetter", "shift+a", 0x0341},
-                                         FieldCase{"CtrlLetter", "ctrl+a", 0x0241},
-                                         FieldCase{"AltLetter", "alt+q", 0x0451}, FieldCase{"F5", "F5", 0x0074},
-                                         FieldCase{"ShiftF5", "shift+F5", 0x0174},
-                                         FieldCase{"PrintScreen", "Print", 0x002C}),
+                         testing::Values(FieldCase{"Letter", 'A', 0, 0x0241},
+                                         FieldCase{"ShiftLetter", 'A', MOD_SHIFT, 0x0341},
+                                         FieldCase{"CtrlLetter", 'A', MOD_CONTROL, 0x0241},
+                                         FieldCase{"AltLetter", 'Q', MOD_ALT, 0x0451}, FieldCase{"F5", VK_F5, 0, 0x0074},
+                                         FieldCase{"ShiftF5", VK_F5, MOD_SHIFT, 0x0174},
+                                         FieldCase{"PrintScreen", VK_SNAPSHOT, 0, 0x002C},
+                                         FieldCase{"Pause", VK_PAUSE, 0, 0x0013}),
                          [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 // A hot key that types, as an earlier version stored it: OK says why it can't stay, and the dialog
@@ -172,14 +175,14 @@ TEST_F(HotKeyFieldTest, AStoredTypingKeyIsRefusedAtOk) {
     Start();
     HWND dialog = OpenSettingsDialog(fenrik_);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(XDo("key Return"));
+    TapKey(VK_RETURN);
     HWND box = WaitForBox(dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(TextOf(box), L"Fenrik");
     EXPECT_EQ(StaticTexts(box),
               L"Diese Taste schreibt in jedem Programm. W\u00E4hlen Sie eine Kombination mit Strg oder Alt, oder "
               L"eine Funktionstaste.");
-    ASSERT_TRUE(XDo("key Return"));
+    TapKey(VK_RETURN);
     ASSERT_TRUE(WaitUntilClosed(box));
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
     EXPECT_EQ(FieldHotKey(dialog), 0x0041u);
@@ -201,17 +204,18 @@ TEST_F(HotKeyFieldTest, AnEmptyFieldIsAskedAboutAndNoKeepsTheHotKey) {
         SCOPED_TRACE(yes ? "Ja" : "Nein");
         HWND dialog = OpenAtHotKeyField();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(XDo("key ctrl+shift+k"));
+        TapKey('K', MOD_CONTROL | MOD_SHIFT);
         EXPECT_TRUE(WaitUntil([&] { return FieldHotKey(dialog) == 0; }));
-        ASSERT_TRUE(XDo("key Return"));
+        TapKey(VK_RETURN);
         HWND box = WaitForBox(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(StaticTexts(box), question);
         EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
         if (yes) {
-            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
         } else {
-            ASSERT_TRUE(XDo("key Return"));  // the default button
+            TapKey(VK_RETURN);  // the default button
         }
         ASSERT_TRUE(WaitUntilClosed(box));
         if (yes) {
@@ -223,12 +227,12 @@ TEST_F(HotKeyFieldTest, AnEmptyFieldIsAskedAboutAndNoKeepsTheHotKey) {
         EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
         EXPECT_TRUE(WaitUntil([&] { return FieldHotKey(dialog) == 0x7A; })) << "with F11 in the field again";
         EXPECT_EQ(CountSettingsValues(), 0) << "nothing stored";
-        ASSERT_TRUE(XDo("key Return"));
+        TapKey(VK_RETURN);
         ASSERT_TRUE(WaitUntilClosed(dialog));
         EXPECT_EQ(ReadDwordValue("HotKey"), 0x7Au);
-        ASSERT_TRUE(XDo("key F11"));
+        TapKey(VK_F11);
         EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "F11 captures";
-        ASSERT_TRUE(XDo("key Escape"));
+        TapKey(VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     }
 }
@@ -252,28 +256,50 @@ TEST_P(HotKeyFreedTest, TheNextUseOfTheIconTakesIt) {
     const HWND window = fenrik.captureWindow();
     EXPECT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000)) << "the balloon says it is taken";
     other.LetGo();
-    ASSERT_TRUE(XDo("key F11"));
+    TapKey(VK_F11);
     PumpMessages(500);
     ASSERT_FALSE(IsWindowVisible(window)) << "nothing has taken F11 yet";
 
     if (GetParam() == IconUse::Press) {
         PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
         ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
-        ASSERT_TRUE(XDo("key Escape"));
+        TapKey(VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
     } else {
         PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
         ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
-        // Through SendInput: an Escape through X reached the open tray menu in some runs only.
+        // TapKey gives the X focus to the menu: an Escape through X to whichever window had the
+        // focus reached the open tray menu in some runs only.
         ASSERT_TRUE(WaitUntil([&] { return InMenuMode(window); }));
         TapKey(VK_ESCAPE);
         ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; }));
     }
     EXPECT_FALSE(IsFree(0x7A)) << "the tool holds F11";
-    ASSERT_TRUE(XDo("key F11"));
+    TapKey(VK_F11);
     EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window); })) << "F11 captures";
-    XDo("key Escape");
+    TapKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+}
+
+// While another program still holds F11, a press on the icon tries again without a word: the
+// start-up balloon said it once.
+TEST(HotKeyStillTakenTest, APressOnTheIconShowsNoBalloonAgain) {
+    DeleteSettingsKey();
+    HotKeyHolder other(0, VK_F11);
+    ASSERT_TRUE(other.held());
+    FenrikProcess fenrik;
+    ASSERT_TRUE(fenrik.Start());
+    const HWND window = fenrik.captureWindow();
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 8000));
+    // Wine shows a balloon for 10 s at least.
+    ASSERT_TRUE(WaitUntil([] { return VisibleBalloon() == nullptr; }, 40000));
+    PostMessageA(window, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window); }));
+    ASSERT_TRUE(XDo("key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }));
+    // Wine puts a balloon up to 2 s after it is asked for.
+    EXPECT_FALSE(WaitUntil([] { return VisibleBalloon() != nullptr; }, 3000));
+    DeleteSettingsKey();
 }
 
 INSTANTIATE_TEST_SUITE_P(Icon, HotKeyFreedTest, testing::Values(IconUse::Press, IconUse::Menu),

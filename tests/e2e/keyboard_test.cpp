@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
@@ -39,6 +40,13 @@ std::vector<POINT> Walk(POINT from, const std::vector<KeyTaps>& taps) {
         }
     }
     return points;
+}
+
+// The text of another program's window.
+std::wstring WindowText(HWND window) {
+    wchar_t text[64] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    return text;
 }
 
 void TapAll(const std::vector<KeyTaps>& taps) {
@@ -303,7 +311,7 @@ TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
         TapAll(taps);
         ASSERT_TRUE(WaitForPointerAt(corner));
         EXPECT_TRUE(IsWindowVisible(window_));
-        // The release hides the window before the key goes up.
+        // Its repeats would press again once the release had hidden the window.
         HoldKey(VK_RETURN, 1000);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
         Pixels dib;
@@ -312,6 +320,43 @@ TEST_F(KeyboardTest, AHeldEnterActsOnceAndTheNextCaptureTakesItAgain) {
         PutClipboardText("before the snip");
     }
 }
+
+struct HeldEndCase {
+    const char* name;
+    WORD key;
+};
+
+void PrintTo(const HeldEndCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldEndTest : public KeyboardTest, public testing::WithParamInterface<HeldEndCase> {};
+
+// The held key that ends the snip is not the dialog's: its repeats would close it as OK would.
+TEST_P(HeldEndTest, AHeldKeyEndsTheSnipOnceAndNoRepeatReachesTheDialogInFront) {
+    StartWith(1);
+    const HWND dialog = OpenSettingsDialog(fenrik_);
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring width = WindowText(GetDlgItem(dialog, IDC_PEN_WIDTH));
+    Capture();
+    const POINT anchor = {300, 250};
+    const std::vector<KeyTaps> taps = {{VK_RIGHT, 3, MOD_CONTROL}, {VK_DOWN, 2, MOD_CONTROL}, {VK_LEFT, 1}};
+    const POINT corner = Walk(anchor, taps).back();
+    PointAt(anchor);
+    TapKey(VK_RETURN, MOD_SHIFT);
+    TapAll(taps);
+    ASSERT_TRUE(WaitForPointerAt(corner));
+    HoldKey(GetParam().key, 1000);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(FramedRectangleMismatches(dib, anchor, corner, pattern_), 0);
+    PumpMessages(500);
+    EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the repeats closed the dialog";
+    EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_PEN_WIDTH)), width) << "the repeats typed into the dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldEndTest,
+                         testing::Values(HeldEndCase{"Enter", VK_RETURN}, HeldEndCase{"Space", VK_SPACE}),
+                         [](const testing::TestParamInfo<HeldEndCase>& info) { return std::string(info.param.name); });
 
 struct KeyCancelCase {
     const char* name;

@@ -86,12 +86,12 @@ TEST_P(RectDragKindTest, TintsTheRectangleOnlyForTheRectangleKind) {
     // Armed: the cursor follows Shift at once.
     ASSERT_TRUE(XMoveTo(kAnchor.x, kAnchor.y));
     EXPECT_TRUE(WaitForCursorHotSpot(plain));
-    XDo("keydown Shift_L");
+    KeyDown(VK_SHIFT);
     EXPECT_TRUE(WaitForCursorHotSpot(shifted));
-    XDo("keyup Shift_L");
+    KeyUp(VK_SHIFT);
     EXPECT_TRUE(WaitForCursorHotSpot(plain));
 
-    if (c.withShift) XDo("keydown Shift_L");
+    if (c.withShift) KeyDown(VK_SHIFT);
     ASSERT_TRUE(XPress(kAnchor.x, kAnchor.y));
     XMoveTo(400, 330);
     XMoveTo(kCorner.x, kCorner.y);
@@ -153,7 +153,7 @@ TEST_P(RectDirectionTest, TheSnipSpansThePressAndTheReleasePixel) {
     // waits for the pointer to arrive.
     ASSERT_TRUE(XMoveTo((kCorners.left + kCorners.right) / 2, (kCorners.top + kCorners.bottom) / 2));
     Capture();
-    XDo("keydown Shift_L");
+    KeyDown(VK_SHIFT);
     ASSERT_TRUE(XPress(c.press.x, c.press.y));
     for (int step = 1; step <= 6; ++step)
         XMoveTo(c.press.x + (c.release.x - c.press.x) * step / 6, c.press.y + (c.release.y - c.press.y) * step / 6);
@@ -178,7 +178,7 @@ TEST_P(RectDirectionTest, TheSnipSpansThePressAndTheReleasePixel) {
     };
     EXPECT_TRUE(WaitUntil(tintIsTheSnips, 3000)) << wrongTint << " pixels on the edges";
     XRelease();
-    XDo("keyup Shift_L");
+    KeyUp(VK_SHIFT);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
     Pixels dib;
     ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));

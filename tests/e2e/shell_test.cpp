@@ -98,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, CaptureStartEndTest,
                          WaysName);
 
 // A double-click on the tray icon: its first press starts the capture, and the frozen screen then
-// covers the icon. The second press, at the same point within the double-click time, is no snip.
+// covers the icon. The second press, at the same point within the double-click time, is no snip;
+// after another start of the capture between them it is a press like any other.
 struct TrayDoubleClickCase {
     const char* name;
     POINT offset;  // of the second press from the first
     bool late;     // after the double-click time
+    bool hotKeyBetween;
     bool snips;
 };
 
@@ -135,6 +137,7 @@ TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
     PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
     ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
     if (c.late) PumpMessages(kDoubleClickTime + 200);
+    if (c.hotKeyBetween) TapKey(VK_F11);
     ASSERT_TRUE(XDo("mousemove " + std::to_string(icon.x + c.offset.x) + " " + std::to_string(icon.y + c.offset.y) +
                     " click 1 sleep 0.05"));
     if (c.snips) {
@@ -159,9 +162,10 @@ TEST_P(TrayDoubleClickTest, TheSecondPressOnTheIconIsNoSnip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondPresses, TrayDoubleClickTest,
-                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false},
-                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, true},
-                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, true}),
+                         testing::Values(TrayDoubleClickCase{"AtOnceOnTheIcon", {0, 0}, false, false, false},
+                                         TrayDoubleClickCase{"AtOnceElsewhere", {-40, -200}, false, false, true},
+                                         TrayDoubleClickCase{"LaterOnTheIcon", {0, 0}, true, false, true},
+                                         TrayDoubleClickCase{"AtOnceAfterTheHotKey", {0, 0}, false, true, true}),
                          [](const testing::TestParamInfo<TrayDoubleClickCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -353,6 +357,29 @@ INSTANTIATE_TEST_SUITE_P(Combinations, HotKeyAgainTest,
                                          HotKeyCase{"AltF11", 0x047A, VK_F11, MOD_ALT},
                                          HotKeyCase{"CtrlF9", 0x0278, VK_F9, MOD_CONTROL}),
                          [](const testing::TestParamInfo<HotKeyCase>& info) { return std::string(info.param.name); });
+
+// Wine gives a hot key for each repeat of the held key: none of them may bring the frozen screen back.
+TEST_F(ShellTest, AHotKeyHeldThroughASnipArmsOnceAndItsNextPressArmsAgain) {
+    PatternWindow pattern(100, 100, 240, 180);
+    PutClipboardText("before the snip");
+    KeyDown(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    // A plain drag, a freehand outline: another key pressed would end the held key's repeats.
+    const POINT outline[] = {{120, 110}, {300, 110}, {300, 240}, {120, 110}};
+    ASSERT_TRUE(XDragPath(outline, 4, false, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    ASSERT_TRUE(WaitUntil([] { return ClipboardText() != "before the snip"; }));
+    // The key is held on, and repeats, for a second after the snip.
+    for (int i = 0; i < 20; ++i) {
+        PumpMessages(50);
+        EXPECT_FALSE(IsWindowVisible(window_)) << "armed again by a repeat";
+    }
+    KeyUp(VK_F11);
+    TapKey(VK_F11);
+    EXPECT_TRUE(WaitUntil([&] { return CoversScreen(window_); })) << "the next press arms";
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
 
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
     DeleteSettingsKey();

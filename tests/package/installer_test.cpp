@@ -1,5 +1,7 @@
-// The installer built by tools/package.sh: silent install, the installed tool running, silent uninstall.
+// The installer built by tools/package.sh, run silently and interactively: installs, upgrades (of a
+// running copy, of a program that can't be replaced), the installed tool running, uninstalls.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 #include <gtest/gtest.h>
@@ -9,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
 #include "res/version.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/input.h"
 #include "tests/support/paths.h"
 #include "tests/support/registry.h"
 
@@ -38,6 +42,8 @@ std::string InstalledExe() { return InstallDir() + "\\fenrik.exe"; }
 std::string Uninstaller() { return InstallDir() + "\\uninstall.exe"; }
 std::string StartMenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Fenrik"; }
 std::string AutostartLink() { return ShellFolder(CSIDL_COMMON_STARTUP) + "\\Fenrik.lnk"; }
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -119,6 +125,133 @@ void WaitForChildren(DWORD parentId) {
     CloseHandle(snapshot);
 }
 
+// A file kept open by this test program without sharing writes or deletion, as a copy of the program
+// that runs on keeps it: it can be neither replaced nor deleted.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { LetGo(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void LetGo() {
+        if (held()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+std::string WindowText(HWND window) {
+    char text[512] = "";
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+    return text;
+}
+
+struct ChildSearch {
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildByText(HWND child, LPARAM search) {
+    auto* s = reinterpret_cast<ChildSearch*>(search);
+    if (!IsWindowVisible(child) || WindowText(child) != s->text) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
+// A visible control of the window, at any depth, that shows exactly `text`.
+HWND ChildWithText(HWND window, const char* text) {
+    ChildSearch search = {text, nullptr};
+    EnumChildWindows(window, FindChildByText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The interactive installer's wizard, driven as a user drives it, and its message boxes.
+class Wizard {
+public:
+    explicit Wizard(const std::string& commandLine) : process_(StartProgram(commandLine)) {}
+    ~Wizard() {
+        if (!process_) return;
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+        CloseHandle(process_);
+    }
+    Wizard(const Wizard&) = delete;
+    Wizard& operator=(const Wizard&) = delete;
+
+    // The wizard's window once its Next button (command 1) reads `button`, e.g. "&Installieren"; null if never.
+    HWND WaitForPage(const char* button) const {
+        HWND wizard = nullptr;
+        WaitUntil(
+            [&] {
+                wizard = VisibleDialogOf(process_, nullptr, nullptr);
+                return wizard && GetWindow(wizard, GW_OWNER) == nullptr && WindowText(GetDlgItem(wizard, 1)) == button;
+            },
+            20000);
+        return wizard && WindowText(GetDlgItem(wizard, 1)) == button ? wizard : nullptr;
+    }
+    // A message box of the installer, owned by its wizard.
+    HWND WaitForMessageBox(HWND wizard) const {
+        HWND box = nullptr;
+        WaitUntil([&] { return (box = VisibleDialogOf(process_, nullptr, wizard)) != nullptr; }, 20000);
+        return box;
+    }
+    bool WaitForExit(DWORD* exitCode) const {
+        const bool ended = WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, 30000);
+        GetExitCodeProcess(process_, exitCode);
+        return ended;
+    }
+
+private:
+    HANDLE process_;
+};
+
+// The texts of a window's static controls, one after the other.
+std::string StaticTexts(HWND window) {
+    std::string texts;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, "Static") == 0) texts += WindowText(child);
+    }
+    return texts;
+}
+
+// Chooses a button with the command its click sends (see ChooseButton in the snip tests).
+void Choose(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+// The copy of the tool that runs now, if any.
+HWND RunningCaptureWindow() { return FindWindowA("Fenrik.CaptureWnd", nullptr); }
+
+// Whether a copy runs that has completed its start-up, started from `path`.
+bool RunsStartedFrom(const std::string& path) {
+    DWORD processId = 0;
+    if (HWND window = RunningCaptureWindow()) GetWindowThreadProcessId(window, &processId);
+    HANDLE process = processId ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId) : nullptr;
+    if (!process) return false;
+    char image[MAX_PATH] = "";
+    DWORD size = MAX_PATH;
+    const bool runs = StartedCaptureWindow(process) && QueryFullProcessImageNameA(process, 0, image, &size) &&
+                      lstrcmpiA(image, path.c_str()) == 0;
+    CloseHandle(process);
+    return runs;
+}
+
+// Ends the running copy through its exit command, as its tray menu would.
+void EndRunningFenrik() {
+    DWORD processId = 0;
+    if (HWND window = RunningCaptureWindow()) GetWindowThreadProcessId(window, &processId);
+    HANDLE process = processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    if (!process) return;
+    PostMessageA(RunningCaptureWindow(), WM_COMMAND, ID_EXIT, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+
 class InstallerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -145,6 +278,17 @@ protected:
         ASSERT_TRUE(RunToEnd("\"" + Uninstaller() + "\" /S", &exitCode, &processId));
         EXPECT_EQ(exitCode, 0u);
         WaitForChildren(processId);
+    }
+    static DWORD SilentSetup(const std::string& arguments = "") {
+        DWORD exitCode = 99;
+        EXPECT_TRUE(RunToEnd("\"" + SetupPath() + "\" /S" + arguments, &exitCode));
+        return exitCode;
+    }
+    // The uninstaller run where it is (no copy of itself in %TEMP%), so that its exit code is its work's.
+    static DWORD SilentUninstallInPlace() {
+        DWORD exitCode = 99;
+        EXPECT_TRUE(RunToEnd("\"" + Uninstaller() + "\" /S _?=" + InstallDir(), &exitCode));
+        return exitCode;
     }
 };
 
@@ -199,6 +343,212 @@ TEST_F(InstallerTest, SilentUninstallEndsARunningFenrikFirst) {
     ASSERT_TRUE(fenrik.WaitForExit(0, &exitCode)) << "still running after the uninstall";
     EXPECT_EQ(exitCode, 0u) << "ended through its exit command";
     EXPECT_FALSE(FileExists(InstallDir()));
+}
+
+// An older version's install, as far as a test can tell it from the new one.
+void MakeTheInstallOld() {
+    ASSERT_TRUE(CopyFileA(BuiltProgramPath("clipboard_holder.exe").c_str(), InstalledExe().c_str(), FALSE));
+    ASSERT_TRUE(WriteTestFile(Wide(InstallDir() + "\\README.txt"), "old"));
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", REG_SZ, "0.30", 5), ERROR_SUCCESS);
+}
+void ExpectTheOldInstallWhole() {
+    EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(BuiltProgramPath("clipboard_holder.exe")));
+    EXPECT_EQ(FileBytes(InstallDir() + "\\README.txt"), std::vector<char>({'o', 'l', 'd'}));
+    EXPECT_EQ(UninstallValue("DisplayVersion"), "0.30");
+}
+
+TEST_F(InstallerTest, ASilentUpgradeThatCannotReplaceTheProgramFailsAndChangesNothing) {
+    MakeTheInstallOld();
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    EXPECT_NE(SilentSetup(), 0u);
+    ExpectTheOldInstallWhole();
+
+    program.LetGo();
+    EXPECT_EQ(SilentSetup(), 0u);
+    EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(BuiltProgramPath("fenrik.exe")));
+    EXPECT_EQ(UninstallValue("DisplayVersion"), FENRIK_VERSION_STRING);
+}
+
+// Interactive, the installer asks; Retry succeeds once the program is free, and the finish page's
+// ticked "Fenrik jetzt starten" starts it.
+TEST_F(InstallerTest, AnInteractiveUpgradeAsksUntilTheProgramCanBeReplacedAndStartsIt) {
+    MakeTheInstallOld();
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    Wizard wizard("\"" + SetupPath() + "\"");
+    HWND components = wizard.WaitForPage("&Weiter >");
+    ASSERT_NE(components, nullptr);
+    Choose(components, 1);  // the folder page is left out: the install is upgraded where it is
+    for (bool free : {false, true}) {
+        HWND box = wizard.WaitForMessageBox(components);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
+        EXPECT_EQ(StaticTexts(box).rfind(InstalledExe() + " ", 0), 0u) << "names the program: " << StaticTexts(box);
+        if (!free) ExpectTheOldInstallWhole();
+        if (free) program.LetGo();
+        Choose(box, IDRETRY);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    }
+    HWND finish = wizard.WaitForPage("&Fertigstellen");
+    ASSERT_NE(finish, nullptr);
+    HWND run = ChildWithText(finish, "Fenrik jetzt starten");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(SendMessageA(run, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Choose(finish, 1);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(wizard.WaitForExit(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(BuiltProgramPath("fenrik.exe")));
+    EXPECT_EQ(UninstallValue("DisplayVersion"), FENRIK_VERSION_STRING);
+    EXPECT_TRUE(WaitUntil([] { return RunsStartedFrom(InstalledExe()); })) << "the ticked box starts it";
+    EndRunningFenrik();
+}
+
+TEST_F(InstallerTest, AnUninstallThatCannotRemoveTheProgramFailsAndRemovesNothing) {
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    EXPECT_NE(SilentUninstallInPlace(), 0u);
+    Uninstall();  // as a user runs it: it hands the work to a copy of itself, whose exit code is lost
+    EXPECT_TRUE(FileExists(InstalledExe()));
+    EXPECT_TRUE(FileExists(Uninstaller()));
+    EXPECT_TRUE(UninstallKeyExists());
+    EXPECT_TRUE(FileExists(StartMenuFolder() + "\\Fenrik.lnk"));
+    EXPECT_TRUE(FileExists(AutostartLink()));
+    program.LetGo();
+    Uninstall();
+    EXPECT_FALSE(FileExists(InstallDir()));
+    EXPECT_FALSE(UninstallKeyExists());
+}
+
+// Interactive, the uninstaller asks; Cancel leaves the install whole.
+TEST_F(InstallerTest, AnInteractiveUninstallThatCannotRemoveTheProgramAsksAndCancelRemovesNothing) {
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    Wizard wizard("\"" + Uninstaller() + "\" _?=" + InstallDir());
+    HWND confirm = wizard.WaitForPage("&Deinstallieren");
+    ASSERT_NE(confirm, nullptr);
+    Choose(confirm, 1);
+    HWND box = wizard.WaitForMessageBox(confirm);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(StaticTexts(box).rfind(InstalledExe() + " ", 0), 0u) << "names the program: " << StaticTexts(box);
+    EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+    Choose(box, IDCANCEL);
+    HWND ended = wizard.WaitForPage("&Beenden");
+    ASSERT_NE(ended, nullptr) << "the wizard's last page, after the abort";
+    Choose(ended, IDCANCEL);  // after the abort only "Abbrechen" is enabled: it closes the wizard
+    DWORD exitCode = 0;
+    ASSERT_TRUE(wizard.WaitForExit(&exitCode));
+    EXPECT_NE(exitCode, 0u);
+    EXPECT_TRUE(FileExists(InstalledExe()));
+    EXPECT_TRUE(UninstallKeyExists());
+    EXPECT_TRUE(FileExists(StartMenuFolder() + "\\Fenrik.lnk"));
+    EXPECT_TRUE(FileExists(AutostartLink()));
+}
+
+TEST_F(InstallerTest, AnInstallIntoAnotherFolderUpgradesTheInstallWhereItIs) {
+    const std::string elsewhere = ShellFolder(CSIDL_WINDOWS).substr(0, 3) + "FenrikElsewhere";
+    EXPECT_EQ(SilentSetup(" /D=" + elsewhere), 0u);
+    EXPECT_FALSE(FileExists(elsewhere));
+    EXPECT_EQ(UninstallValue("InstallLocation"), InstallDir());
+    EXPECT_EQ(FileBytes(InstalledExe()), FileBytes(BuiltProgramPath("fenrik.exe")));
+}
+
+// Reinstalled with "Mit Windows starten" unticked, the autostart entry of the first install goes, and
+// a later upgrade keeps it so.
+TEST_F(InstallerTest, AutostartUntickedRemovesTheEarlierEntry) {
+    ASSERT_TRUE(FileExists(AutostartLink()));
+    Wizard wizard("\"" + SetupPath() + "\"");
+    HWND components = wizard.WaitForPage("&Weiter >");
+    ASSERT_NE(components, nullptr);
+    HWND tree = FindWindowExA(FindWindowExA(components, nullptr, "#32770", nullptr), nullptr, "SysTreeView32", nullptr);
+    ASSERT_NE(tree, nullptr);
+    const auto first = static_cast<LPARAM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    const auto autostart = static_cast<LPARAM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, first));
+    ASSERT_NE(autostart, 0);
+    auto ticked = [&] { return (SendMessageA(tree, TVM_GETITEMSTATE, autostart, TVIS_STATEIMAGEMASK) >> 12) == 2; };
+    ASSERT_TRUE(ticked()) << "preselected";
+    // A click on the entry's box, at the left of its line (the second).
+    POINT box = {8, static_cast<int>(SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0)) * 3 / 2};
+    ClientToScreen(tree, &box);
+    ASSERT_TRUE(XClick(box.x, box.y));
+    ASSERT_TRUE(WaitUntil([&] { return !ticked(); }));
+    Choose(components, 1);
+    HWND finish = wizard.WaitForPage("&Fertigstellen");
+    ASSERT_NE(finish, nullptr);
+    HWND run = ChildWithText(finish, "Fenrik jetzt starten");
+    ASSERT_NE(run, nullptr);
+    RECT check;
+    GetWindowRect(run, &check);
+    ASSERT_TRUE(XClick(check.left + 6, (check.top + check.bottom) / 2));  // unticked: not started
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageA(run, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    Choose(finish, 1);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(wizard.WaitForExit(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(FileExists(AutostartLink()));
+    EXPECT_TRUE(FileExists(StartMenuFolder() + "\\Fenrik.lnk"));
+    Sleep(500);
+    EXPECT_EQ(RunningCaptureWindow(), nullptr) << "not started";
+    EXPECT_EQ(SilentSetup(), 0u);
+    EXPECT_FALSE(FileExists(AutostartLink())) << "an upgrade keeps the choice";
+}
+
+// A silent upgrade ends the running copy and starts the new program in its place.
+TEST_F(InstallerTest, ASilentUpgradeOfARunningCopyLeavesTheNewProgramRunning) {
+    FenrikProcess old(InstalledExe());
+    ASSERT_TRUE(old.Start());
+    EXPECT_EQ(SilentSetup(), 0u);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(old.WaitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0u) << "ended through its exit command";
+    EXPECT_TRUE(WaitUntil([] { return RunsStartedFrom(InstalledExe()); })) << "started again";
+    EndRunningFenrik();
+}
+
+// An upgrade that can't replace the program (here held open by this test, once the running copy has
+// ended) leaves the old program running, as it found it.
+TEST_F(InstallerTest, ASilentUpgradeThatFailsStartsTheCopyItEndedAgain) {
+    FenrikProcess old(InstalledExe());
+    ASSERT_TRUE(old.Start());
+    HeldFile program(InstalledExe());
+    ASSERT_TRUE(program.held());
+    EXPECT_NE(SilentSetup(), 0u);
+    ASSERT_TRUE(old.WaitForExit(5000)) << "ended for the upgrade";
+    EXPECT_TRUE(WaitUntil([] { return RunsStartedFrom(InstalledExe()); })) << "running again";
+    EndRunningFenrik();
+}
+
+// The snippets' temporary pictures go, and no other file; the folders the install made above its own
+// go when empty, and one that was there before stays.
+TEST_F(InstallerTest, AnUninstallRemovesTheTemporaryPicturesAndTheFoldersTheInstallMade) {
+    Uninstall();
+    const std::string root = ShellFolder(CSIDL_WINDOWS).substr(0, 3);
+    const std::string made = root + "FenrikMade", existing = root + "FenrikExisting";
+    ASSERT_TRUE(CreateDirectoryA(existing.c_str(), nullptr));
+    const std::string temp = TemporaryFolder();
+    const char* const pictures[] = {"Fenrik0001.jpg", "Fenrik0016.jpg"};
+    const char* const others[] = {"Fenrik0017.jpg", "Fenrik0001.png", "Fenrik0001.jpg.txt", "Bild0001.jpg"};
+    for (const std::string& parent : {made + "\\Werkzeuge", existing}) {
+        SCOPED_TRACE(parent);
+        for (const char* name : pictures) ASSERT_TRUE(WriteTestFile(Wide(temp + name), "x"));
+        for (const char* name : others) ASSERT_TRUE(WriteTestFile(Wide(temp + name), "x"));
+        ASSERT_EQ(SilentSetup(" /D=" + parent + "\\Fenrik"), 0u);
+        ASSERT_TRUE(FileExists(parent + "\\Fenrik\\uninstall.exe"));
+        DWORD exitCode = 1, processId = 0;
+        ASSERT_TRUE(RunToEnd("\"" + parent + "\\Fenrik\\uninstall.exe\" /S", &exitCode, &processId));
+        WaitForChildren(processId);
+        EXPECT_FALSE(FileExists(parent + "\\Fenrik"));
+        for (const char* name : pictures) EXPECT_FALSE(FileExists(temp + name)) << name;
+        for (const char* name : others) {
+            EXPECT_TRUE(FileExists(temp + name)) << name;
+            DeleteFileA((temp + name).c_str());
+        }
+    }
+    EXPECT_FALSE(FileExists(made)) << "made by the install, empty now";
+    EXPECT_TRUE(FileExists(existing)) << "there before the install";
+    RemoveDirectoryA(existing.c_str());
 }
 
 }  // namespace

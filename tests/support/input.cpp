@@ -196,15 +196,20 @@ bool XDo(const std::string& arguments) {
 bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     // Shift down for every program before the press: the X keyboard's events may reach Wine through
     // another process than the press does, and so after it.
-    if (withShift) KeyDown(VK_SHIFT);
+    if (withShift) {
+        XDo("keydown Shift_L");
+        WaitForKeyState(VK_SHIFT, true);
+    }
     std::string arguments =
         "mousemove --sync " + XPoint(points[0].x, points[0].y) + " sleep 0.05 mousedown 1 sleep 0.05 ";
     const std::string pause = pauseMs > 0 ? "sleep " + std::to_string(pauseMs / 1000.0) + " " : "";
     for (int i = 1; i < count; ++i) arguments += "mousemove --sync " + XPoint(points[i].x, points[i].y) + " " + pause;
+    // Shift goes up in the same run, and nothing waits for Wine to see it: the window with the X
+    // focus may be the tool's, busy with the snip (waiting for a clipboard that a test lets go of
+    // right after the release) until its key-up is read.
     arguments += "sleep 0.05 mouseup 1 sleep 0.05";
-    const bool done = XDo(arguments);
-    if (withShift) KeyUp(VK_SHIFT);
-    return done;
+    if (withShift) arguments += " keyup Shift_L";
+    return XDo(arguments);
 }
 
 bool XDrag(int x1, int y1, int x2, int y2, int steps, bool withShift) {

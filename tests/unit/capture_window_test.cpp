@@ -365,9 +365,7 @@ TEST_F(CaptureCycleTest, HoldingTheHotKeyGivesOneCaptureAndANewPressStartsAfresh
     ASSERT_TRUE(WaitUntil([&] { return app_.state == Armed; }));
     app_.OnButtonDown(10, 10);
     app_.OnMouseMove(40, 40);
-    KeyDown(VK_F11);  // the key held: repeats
-    KeyDown(VK_F11);
-    PumpMessages(200);
+    PumpMessages(1000);  // the key held: the X server repeats it
     EXPECT_EQ(app_.state, Selecting) << "the drag goes on";
     KeyUp(VK_F11);
     PumpMessages(100);
@@ -400,6 +398,21 @@ TEST_F(CaptureCycleTest, AKeyPressSelectsWithShiftAsItWasAtThatPress) {
         QueueKeys({{VK_SHIFT, false}, {press, false}, {press, true}, {VK_SHIFT, true}});
         ASSERT_TRUE(WaitUntil([&] { return app_.state == Selecting; }));
         EXPECT_EQ(app_.dragKind, FreehandKind) << "Shift+press, in the mode where a plain press selects a rectangle";
+        app_.CancelCapture();
+    }
+}
+
+// An Enter or Space held since before the capture: the capture forgets the hold, the repeat flag
+// of its key-downs (bit 30, in the high word) is what keeps them from pressing.
+TEST_F(CaptureCycleTest, ARepeatOfAKeyHeldFromBeforeTheCapturePressesNothing) {
+    for (const WORD key : {VK_RETURN, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        app_.StartCapture();
+        const WORD scan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        SendMessageA(app_.captureWindow, WM_KEYDOWN, key, MAKELPARAM(1, scan | KF_REPEAT));
+        EXPECT_EQ(app_.state, Armed);
+        SendMessageA(app_.captureWindow, WM_KEYDOWN, key, MAKELPARAM(1, scan));
+        EXPECT_EQ(app_.state, Selecting) << "a new press";
         app_.CancelCapture();
     }
 }

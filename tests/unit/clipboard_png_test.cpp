@@ -106,6 +106,8 @@ protected:
 
 TEST_F(ClipboardPngTest, ThePngIsMadeOnlyWhenAProgramAsksAndOnlyOnce) {
     Publish(&selection_);
+    // Whatever looks at the new clipboard meanwhile (Wine's bridge to the X clipboard) asks for no PNG.
+    PumpMessages(500);
     EXPECT_EQ(selection_.extractCount, 1) << "the copy itself extracts once";
     ExpectThePatternsPng();
     EXPECT_EQ(selection_.extractCount, 2);

@@ -20,8 +20,14 @@ TEST(CountdownChoiceTest, SecondsLeftRoundUpAndTheTimerWaitsForTheNextChange) {
         int seconds;
         DWORD toNextChange;
     } cases[] = {
-        {0, 3000, 3, 1000},  {1, 3000, 3, 999},      {999, 3000, 3, 1},  {1000, 3000, 2, 1000},
-        {2999, 3000, 1, 1},  {3000, 3000, 0, 0},     {3500, 3000, 0, 0},  {0, 10000, 10, 1000},
+        {0, 3000, 3, 1000},
+        {1, 3000, 3, 999},
+        {999, 3000, 3, 1},
+        {1000, 3000, 2, 1000},
+        {2999, 3000, 1, 1},
+        {3000, 3000, 0, 0},
+        {3500, 3000, 0, 0},
+        {0, 10000, 10, 1000},
         {0xFFFFFF00, 0x00002610, 10, 1000},  // the tick count wraps during the countdown
         {0xFFFFFFFF, 999, 1, 1000},
     };

@@ -519,7 +519,7 @@ TEST(AcceptableHotKeyTest, KeysThatTypeNeedCtrlOrAlt) {
         uint32_t hotKey;
         bool acceptable;
     } cases[] = {
-        {0x0000, true},                                    // none: asked about at OK, not refused
+        {0x0000, true},                                     // none: asked about at OK, not refused
         {0x0041, false}, {0x0141, false}, {0x0031, false},  // a letter, Shift+letter, a digit
         {0x0241, true},  {0x0441, true},  {0x0641, true},  {0x0341, true},
         {0x0020, false}, {0x000D, false}, {0x010D, false}, {0x0027, false},  // Space, Enter, Shift+Enter, Right
@@ -617,18 +617,17 @@ TEST_P(HotKeyAtOkTest, RefusesATypingKeyAndAsksBeforeGoingWithout) {
 const UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 INSTANTIATE_TEST_SUITE_P(
     Fields, HotKeyAtOkTest,
-    testing::Values(HotKeyOkCase{"Letter", 0x7A, 0x0041, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0041},
-                    HotKeyOkCase{"ShiftLetter", 0x7A, 0x0141, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0141},
-                    HotKeyOkCase{"ShiftEnter", 0x7A, 0x010D, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x010D},
-                    HotKeyOkCase{"CtrlLetter", 0x7A, 0x0241, IDOK, nullptr, 0, true, 0x0241},
-                    HotKeyOkCase{"AltLetter", 0x7A, 0x0441, IDOK, nullptr, 0, true, 0x0441},
-                    HotKeyOkCase{"ShiftF5", 0x7A, 0x0174, IDOK, nullptr, 0, true, 0x0174},
-                    HotKeyOkCase{"PrintScreen", 0x7A, 0x002C, IDOK, nullptr, 0, true, 0x002C},
-                    HotKeyOkCase{"EmptiedAnsweredNo", 0x7A, kBackspace, IDNO, kNoHotKeyQuestion, kQuestion, false,
-                                 0x7A},
-                    HotKeyOkCase{"EmptiedAnsweredYes", 0x0278, kBackspace, IDYES, kNoHotKeyQuestion, kQuestion, true,
-                                 0},
-                    HotKeyOkCase{"EmptyAsBefore", 0, kBackspace, IDOK, nullptr, 0, true, 0}),
+    testing::Values(
+        HotKeyOkCase{"Letter", 0x7A, 0x0041, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0041},
+        HotKeyOkCase{"ShiftLetter", 0x7A, 0x0141, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x0141},
+        HotKeyOkCase{"ShiftEnter", 0x7A, 0x010D, IDOK, kTypingKeyText, MB_ICONWARNING, false, 0x010D},
+        HotKeyOkCase{"CtrlLetter", 0x7A, 0x0241, IDOK, nullptr, 0, true, 0x0241},
+        HotKeyOkCase{"AltLetter", 0x7A, 0x0441, IDOK, nullptr, 0, true, 0x0441},
+        HotKeyOkCase{"ShiftF5", 0x7A, 0x0174, IDOK, nullptr, 0, true, 0x0174},
+        HotKeyOkCase{"PrintScreen", 0x7A, 0x002C, IDOK, nullptr, 0, true, 0x002C},
+        HotKeyOkCase{"EmptiedAnsweredNo", 0x7A, kBackspace, IDNO, kNoHotKeyQuestion, kQuestion, false, 0x7A},
+        HotKeyOkCase{"EmptiedAnsweredYes", 0x0278, kBackspace, IDYES, kNoHotKeyQuestion, kQuestion, true, 0},
+        HotKeyOkCase{"EmptyAsBefore", 0, kBackspace, IDOK, nullptr, 0, true, 0}),
     [](const testing::TestParamInfo<HotKeyOkCase>& info) { return info.param.label; });
 
 // A modeless copy of a dialog, for calling its procedure and painting its sample directly.
