@@ -75,6 +75,11 @@ bool CaptureWnd::IsSecondPressOfTrayClick(int32_t x, int32_t y) {
 void CaptureWnd::OnButtonDown(int32_t x, int32_t y) {
     // The second press of a double-click on the tray icon would snip a dot: the capture stays armed.
     if (IsSecondPressOfTrayClick(x, y)) return;
+    // The window and monitor ways snip at the release of a press made on the frozen screen.
+    if (state == Armed && choice.way != DragWay) {
+        choice.pressed = true;
+        return;
+    }
     PressAt(x, y, CurrentSelectionKind());
 }
 
@@ -109,18 +114,25 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 }
 
 void CaptureWnd::MoveSelectionTo(int32_t x, int32_t y) {
+    if (state == Armed) ChooseAt(x, y);
     if (state == Selecting && selection) selection->Move(captureWindow, x, y);
     ShowLoupeAt(x, y);
 }
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
-    if (state == Selecting) FinishSelection(x, y);
+    if (state == Selecting) {
+        FinishSelection(x, y);
+    } else if (state == Armed && choice.pressed) {
+        SnipChoiceAt(x, y);
+    }
 }
 
 void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     switch (key) {
     case VK_ESCAPE: CancelCapture(); break;
     case VK_SHIFT: UpdateCursor(); break;
+    case VK_TAB: SwitchWay((GetKeyState(VK_SHIFT) & 0x8000) != 0); break;
+    case 'R': StartLastArea(); break;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
@@ -139,11 +151,12 @@ void CaptureWnd::OnEnterOrSpaceDown(UINT key, bool repeat) {
     // flag: only its key-up ends the hold.
     if (repeat || key == heldPressKey) return;
     heldPressKey = key;
-    if (state == Armed) {
+    if (state == Armed && choice.way == DragWay) {
         PressAtPointer();
-    } else if (state == Selecting) {
-        // The release waits for the key's own key-up: until then the shown capture window takes the
-        // key's repeats, which would otherwise reach the window that comes to the front (a dialog's OK).
+    } else if (state != Idle) {
+        // The release, or a window's or monitor's snip, waits for the key's own key-up: until then the
+        // shown capture window takes the key's repeats, which would otherwise reach the window that
+        // comes to the front (a dialog's OK).
         releaseKey = key;
     }
 }
@@ -153,8 +166,11 @@ void CaptureWnd::NudgePointer(UINT arrowKey) {
     ShowLoupeForKeys();
     const POINT from = PointerPosition();
     const POINT to = StepOntoScreen(from, ArrowStep(arrowKey, (GetKeyState(VK_CONTROL) & 0x8000) != 0));
-    if (to.x == from.x && to.y == from.y) return;
-    keyPointer.MovedTo(from, to);
+    if (to.x != from.x || to.y != from.y) PutPointerAt(to);
+}
+
+void CaptureWnd::PutPointerAt(POINT to) {
+    keyPointer.MovedTo(PointerPosition(), to);
     SetCursorPos(to.x, to.y);
     // The selection takes the step at once: the system's report of the move may come after the
     // next key, or merged with the next step's, and a corner of an outline would be lost.
@@ -172,7 +188,11 @@ void CaptureWnd::PressAtPointer() {
 
 void CaptureWnd::ReleaseAtPointer() {
     const POINT at = ClientPointerPosition();
-    if (state == Selecting) FinishSelection(at.x, at.y);
+    if (state == Selecting) {
+        FinishSelection(at.x, at.y);
+    } else if (state == Armed && choice.way != DragWay) {
+        SnipChoiceAt(at.x, at.y);
+    }
 }
 
 POINT CaptureWnd::ClientPointerPosition() const {
@@ -202,7 +222,9 @@ void CaptureWnd::OnKeyUp(UINT key) {
 void CaptureWnd::UpdateCursor() {
     HCURSOR cursor;
     if (state == Armed || state == Selecting) {
-        const int32_t kind = state == Armed ? CurrentSelectionKind() : dragKind;
+        int32_t kind = dragKind;
+        // The window and monitor ways snip rectangles.
+        if (state == Armed) kind = choice.way == DragWay ? CurrentSelectionKind() : RectangleKind;
         const int id = kind == RectangleKind ? IDC_CURSOR_RECT : IDC_CURSOR_FREEHAND;
         cursor = LoadCursorA(AppInstance, MAKEINTRESOURCEA(id));
     } else {

@@ -181,6 +181,10 @@ CaptureWnd::~CaptureWnd() {
 bool CaptureWnd::CreateWindows(HINSTANCE instance) {
     if (!RegisterCaptureClass(instance)) return false;
     LoadSettings();
+    // What the frozen screen shows before a press besides the picture, under the loupe too.
+    loupe.drawOverGround = [this](HDC dc) {
+        if (state == Armed) DrawChoice(dc);
+    };
     taskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     ownerWindow = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, this);
     captureWindow =
@@ -246,6 +250,7 @@ void CaptureWnd::StartCapture() {
     heldPressKey = 0;
     loupe.StartCapture();
     releaseKey = 0;
+    choice = WayChoice{};
     if (state != Idle) {
         StartAfresh();
         return;
@@ -256,6 +261,7 @@ void CaptureWnd::StartCapture() {
         return;
     }
     snapshot.Grab();
+    windows.Take(GetCurrentProcessId());
     CloseMenuInFront();
     HWND front = GetForegroundWindow();
     dialogInFront = front && GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId() ? front : nullptr;
@@ -343,6 +349,7 @@ CopyOutcome CaptureWnd::PublishSelection() {
         DeleteSelection();
         return outcome;
     }
+    KeepLastArea();
     // Published even when the clipboard can't be had: the balloon then points to Save As.
     ReplacePublished(selection);
     selection = nullptr;
@@ -375,6 +382,7 @@ void CaptureWnd::OnPaint() {
         // those pixels in place under the new window; Wine fills it black. Drawing the snapshot gives
         // the same picture on both.
         snapshot.Draw(dc);
+        DrawChoice(dc);
     }
     EndPaint(captureWindow, &paint);
 }

@@ -4,10 +4,12 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "app/capture_ways.h"
 #include "app/countdown.h"
 #include "app/key_pointer.h"
 #include "capture/loupe.h"
 #include "capture/screen_snapshot.h"
+#include "capture/window_list.h"
 #include "output/clipboard_png.h"
 
 class SelectionBase;
@@ -33,6 +35,7 @@ struct CaptureWnd {
     SelectionBase* selection = nullptr;  // the drag in progress, from the press until it is published or dropped
     SelectionBase* published = nullptr;  // the snippet last published, with a picture of its own
     ScreenSnapshot snapshot;
+    WindowList windows;  // the windows as the capture found them when it froze the screen
     int32_t state = Idle;
     int32_t dragKind = FreehandKind;
     UINT taskbarCreatedMessage = 0;            // sent by the shell when the taskbar is (re)created
@@ -55,6 +58,7 @@ struct CaptureWnd {
     bool trayPressed = false;
     DWORD trayPressTime = 0;
     POINT trayPressAt = {};     // on the screen
+    WayChoice choice;           // the way of choosing on the frozen screen, and what it found
     ClipboardPng clipboardPng;  // the clipboard's PNG, made from the snippet it was published for when asked
     Countdown countdown;        // a delayed capture, while it counts down
 
@@ -100,6 +104,7 @@ struct CaptureWnd {
     void OnKeyDown(UINT key, bool repeat);
     void OnKeyUp(UINT key);
     void NudgePointer(UINT arrowKey);            // one pixel, ten with Ctrl
+    void PutPointerAt(POINT to);                 // as the keys put it, the selection following
     void OnEnterOrSpaceDown(UINT key, bool repeat);
     void PressAtPointer();    // Enter's or Space's press while armed
     void ReleaseAtPointer();  // the key-up of the Enter or Space pressed during a selection
@@ -121,6 +126,18 @@ struct CaptureWnd {
     // The size the loupe's readout shows: that of the snip's content if the drag ended at the
     // pointer. False when there is none to show: the readout gives the pointer's position.
     bool ReadoutSize(SIZE* size);
+
+    // The window and monitor ways (app/capture_ways.cpp).
+    RECT FrozenArea() const;  // the screen area of the frozen picture
+    void SwitchWay(bool backwards);
+    void ChooseAt(int32_t x, int32_t y);  // outlines the window or monitor there
+    void InvalidateOutline();
+    void DrawChoice(HDC dc);
+    void SnipChoiceAt(int32_t x, int32_t y);  // a click's or Enter's
+    // Snips the area (on the screen) as a rectangle drawn over it, with the address of `target`.
+    void SnipArea(const RECT& area, HWND target);
+    void StartLastArea();  // R: a rectangle on the last snip's area, its corner to be moved
+    void KeepLastArea();   // the area of the selection being published, for R
 
     // Tray menu, tray icon and hot key (app/tray_icon.cpp).
     void ShowTrayMenu();

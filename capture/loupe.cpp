@@ -75,14 +75,6 @@ void WriteGrid(const LoupeMetrics& m, const uint32_t* pixels, uint32_t* grid) {
     FillSquare(grid, m.grid, middle + m.line, middle + m.line, m.cell - 2 * m.line, m.cell - 2 * m.line, inside);
 }
 
-void DrawGround(HDC dc, ScreenSnapshot& snapshot, SelectionBase* selection) {
-    if (selection) {
-        selection->Redraw(dc);
-    } else {
-        snapshot.Draw(dc);
-    }
-}
-
 }  // namespace
 
 LoupeMetrics LoupeMetricsFor(UINT dpi) {
@@ -218,6 +210,15 @@ POINT Loupe::DirectionTo(POINT pointer, bool dragging) {
     if (pointer.x != anchor_.x) direction_.x = pointer.x < anchor_.x ? -1 : 1;
     if (pointer.y != anchor_.y) direction_.y = pointer.y < anchor_.y ? -1 : 1;
     return direction_;
+}
+
+void Loupe::DrawGround(HDC dc, ScreenSnapshot& snapshot, SelectionBase* selection) {
+    if (selection) {
+        selection->Redraw(dc);
+    } else {
+        snapshot.Draw(dc);
+    }
+    if (drawOverGround) drawOverGround(dc);
 }
 
 HFONT Loupe::FontFor(UINT dpi) {

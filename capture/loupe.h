@@ -6,6 +6,7 @@
 #include <gdiplus.h>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class SelectionBase;
 struct ScreenSnapshot;
@@ -72,6 +73,9 @@ HFONT CreateLoupeFont(UINT dpi);
 class Loupe {
 public:
     bool shownByKeys = false;  // an arrow key showed it for the rest of this capture
+    // Drawn over the frozen picture and the selection wherever the loupe repaints what lies under it
+    // (the outline of a chosen window or monitor); none when empty.
+    std::function<void(HDC)> drawOverGround;
 
     Loupe() = default;
     Loupe(const Loupe&) = delete;
@@ -108,6 +112,7 @@ private:
     SIZE bufferSize_ = {};
 
     HFONT FontFor(UINT dpi);
+    void DrawGround(HDC dc, ScreenSnapshot& snapshot, SelectionBase* selection);
     // The off-screen bitmap of at least `size`, compatible with `dc`; null without memory.
     HDC BufferFor(HDC dc, SIZE size);
     // Draws `area` of the window afresh onto `dc` in one step: the ground, and the loupe of `plan`

@@ -26,17 +26,23 @@ Gdiplus::Rect& NormalizeRect(Gdiplus::Rect& rect, int32_t x1, int32_t y1, int32_
 }
 
 void SelectionBase::StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y) {
-    snapshot = snapshotToUse;
     // Move the window beyond its own bottom-right corner, which is that of all monitors, for a
     // moment, so that WindowFromPoint finds the window the user pressed on in the frozen picture.
     // The press point is in client coordinates; the window's origin makes it a screen point.
     RECT bounds;
     GetWindowRect(window, &bounds);
     SetWindowPos(window, nullptr, bounds.right + 1, bounds.bottom + 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    const POINT pressed = {bounds.left + x, bounds.top + y};
-    targetWindow = WindowFromPoint(pressed);
-    monitorDpi = MonitorDpiAt(pressed);
+    HWND target = WindowFromPoint(POINT{bounds.left + x, bounds.top + y});
     SetWindowPos(window, nullptr, bounds.left, bounds.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    StartFor(window, snapshotToUse, x, y, target);
+}
+
+void SelectionBase::StartFor(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y, HWND target) {
+    snapshot = snapshotToUse;
+    targetWindow = target;
+    RECT bounds = {};
+    GetWindowRect(window, &bounds);
+    monitorDpi = MonitorDpiAt(POINT{bounds.left + x, bounds.top + y});
     Begin(window, x, y);
 }
 

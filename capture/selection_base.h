@@ -19,7 +19,7 @@ class SelectionBase {
 public:
     ScreenSnapshot* snapshot = nullptr;  // not owned
     HWND targetWindow = nullptr;         // the window under the press point; not owned
-    UINT monitorDpi = 96;                // of the monitor under the press point, found by StartAt
+    UINT monitorDpi = 96;                // of the monitor under the press point, found by StartFor
 
     SelectionBase() = default;
     SelectionBase(const SelectionBase&) = delete;
@@ -40,6 +40,8 @@ public:
     virtual Gdiplus::Rect Bounds() { return Gdiplus::Rect(); }
 
     void StartAt(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y);
+    // Begins the shape at (x, y) as StartAt does, with `target` as the window under the press.
+    void StartFor(HWND window, ScreenSnapshot* snapshotToUse, int32_t x, int32_t y, HWND target);
     void Reset();
     void Redraw(HDC dc);
     // Copies the part of the snapshot that any later extraction may read and reads from that copy

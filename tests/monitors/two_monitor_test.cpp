@@ -12,6 +12,7 @@
 #include "tests/support/address_window_process.h"
 #include "tests/support/clipboard_access.h"
 #include "tests/support/fenrik_process.h"
+#include "tests/support/images.h"
 #include "tests/support/input.h"
 #include "tests/support/loupe_view.h"
 #include "tests/support/pattern_window.h"
@@ -159,6 +160,68 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{
             "BesideTheGapStaysOnTheLeftMonitor", {-3, 700}, {{VK_RIGHT, 1, MOD_CONTROL}, {VK_LEFT, 1}}, {-2, 700}}),
     [](const testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+
+// A whole window or monitor chosen with Tab on two monitors: the snip is that area of the frozen
+// picture, at the negative origin too.
+struct WayCase {
+    const char* name;
+    int tabs;
+    POINT at;
+    RECT area;  // what the snip must show, in screen coordinates
+    bool linked;
+};
+
+void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoMonitorWayTest : public testing::TestWithParam<WayCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
+        ASSERT_EQ(VirtualScreen().left, -1024);
+        DeleteSettingsKey();
+        PutClipboardText("before the snip");
+    }
+    void TearDown() override { XDo("mouseup 1 sleep 0.05"); }
+
+    AddressWindowProcess page_;
+    FenrikProcess fenrik_;
+};
+
+constexpr RECT kLeftPage = {-900, 100, -600, 300};
+
+TEST_P(TwoMonitorWayTest, SnipsTheWholeAreaAsItWasFrozen) {
+    const WayCase& c = GetParam();
+    ASSERT_TRUE(page_.Start(AddressWindowProcess::Serve, kLeftPage.left, kLeftPage.top,
+                            kLeftPage.right - kLeftPage.left, kLeftPage.bottom - kLeftPage.top,
+                            L"http://example.com/left"));
+    ASSERT_TRUE(fenrik_.Start());
+    PumpMessages(200);
+    const Pixels frozen = ScreenPixels(c.area);
+    // The page's pattern below its address field, where the test knows every pixel.
+    const POINT onPage = {kLeftPage.left + 150, kLeftPage.top + 100};
+    ASSERT_EQ(frozen.at(onPage.x - c.area.left, onPage.y - c.area.top), PatternColor(150, 100));
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    PumpMessages(300);
+    // Moved after the tray's click, whose double-click a press at its place would be.
+    ASSERT_TRUE(XMoveTo(c.at.x, c.at.y));
+    ASSERT_TRUE(WaitForPointerAt(c.at));
+    for (int i = 0; i < c.tabs; ++i) TapKey(VK_TAB);
+    // The outline at the area's top-left pixel shows the choice made.
+    ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(c.area.left, c.area.top) == RGB(255, 0, 0); }));
+    ASSERT_TRUE(XClick(c.at.x, c.at.y));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(fenrik_.captureWindow()); }, 10000));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(CountMismatches(dib, Framed(frozen, kFrame, RGB(255, 0, 0)), 0), 0);
+    const std::string html = ClipboardHtml();
+    EXPECT_EQ(html.find("<a href=\"http://example.com/left\">") != std::string::npos, c.linked) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TwoMonitorWayTest,
+                         testing::Values(WayCase{"TheWindowOnTheLeftMonitor", 1, {-700, 250}, kLeftPage, true},
+                                         WayCase{"TheLeftMonitor", 2, {-300, 500}, {-1024, 0, 0, 768}, false}),
+                         [](const testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
 
 struct LoupeEdgeCase {
     const char* name;

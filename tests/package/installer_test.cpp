@@ -198,8 +198,9 @@ public:
         WaitUntil([&] { return (box = VisibleDialogOf(process_, nullptr, wizard)) != nullptr; }, 20000);
         return box;
     }
-    bool WaitForExit(DWORD* exitCode) const {
-        const bool ended = WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, 30000);
+    bool WaitForExit(DWORD* exitCode, DWORD milliseconds = 30000) const {
+        const bool ended =
+            WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, milliseconds);
         GetExitCodeProcess(process_, exitCode);
         return ended;
     }
@@ -437,9 +438,13 @@ TEST_F(InstallerTest, AnInteractiveUninstallThatCannotRemoveTheProgramAsksAndCan
     Choose(box, IDCANCEL);
     HWND ended = wizard.WaitForPage("&Beenden");
     ASSERT_NE(ended, nullptr) << "the wizard's last page, after the abort";
-    Choose(ended, IDCANCEL);  // after the abort only "Abbrechen" is enabled: it closes the wizard
+    // After the abort only "Abbrechen" is enabled: it closes the wizard. On a busy machine the page
+    // may show its buttons before it takes their commands, so the press is repeated until it does.
     DWORD exitCode = 0;
-    ASSERT_TRUE(wizard.WaitForExit(&exitCode));
+    ASSERT_TRUE(WaitUntil([&] {
+        Choose(ended, IDCANCEL);
+        return wizard.WaitForExit(&exitCode, 1000);
+    }, 30000));
     EXPECT_NE(exitCode, 0u);
     EXPECT_TRUE(FileExists(InstalledExe()));
     EXPECT_TRUE(UninstallKeyExists());

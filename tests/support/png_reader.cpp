@@ -107,3 +107,29 @@ bool JfifDensity(const std::string& file, int* unit, uint32_t* x, uint32_t* y) {
     }
     return false;
 }
+
+bool TiffResolution(const std::string& file, int* unit, double* x, double* y) {
+    // "II" (little-endian) or "MM", 42, the first directory's offset; in it a count and 12-byte
+    // entries: tag, type, count, and the value or, for a rational, the offset of its two numbers.
+    if (file.size() < 8 || (file.compare(0, 2, "II") != 0 && file.compare(0, 2, "MM") != 0)) return false;
+    const bool little = file[0] == 'I';
+    const auto number = [&](size_t at, int count) {
+        return at + count > file.size() ? 0 : little ? LittleEndian(file, at, count) : BigEndian(file, at, count);
+    };
+    const auto rational = [&](size_t at) {
+        const uint32_t denominator = number(at + 4, 4);
+        return denominator ? static_cast<double>(number(at, 4)) / denominator : -1.0;
+    };
+    const size_t directory = number(4, 4);
+    const uint32_t entries = number(directory, 2);
+    *unit = 2;  // the default when the entry is missing
+    *x = *y = -1;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        const uint32_t tag = number(entry, 2);
+        if (tag == 282) *x = rational(number(entry + 8, 4));
+        if (tag == 283) *y = rational(number(entry + 8, 4));
+        if (tag == 296) *unit = static_cast<int>(number(entry + 8, 2));
+    }
+    return *x >= 0 && *y >= 0;
+}

@@ -1,5 +1,5 @@
 // PNG files decoded by tools/png_reader.py (zlib and the file layout, no image library), and the
-// resolution fields of BMP and JPEG files read from their bytes: what the tool writes, checked
+// resolution fields of BMP, JPEG and TIFF files read from their bytes: what the tool writes, checked
 // without the platform's own decoders.
 #pragma once
 
@@ -29,3 +29,5 @@ bool BmpPelsPerMeter(const std::string& file, uint32_t* x, uint32_t* y);
 bool DibPelsPerMeter(const std::string& dib, uint32_t* x, uint32_t* y);
 // The density of a JPEG file's JFIF header (APP0): its unit (1: dots per inch) and both densities.
 bool JfifDensity(const std::string& file, int* unit, uint32_t* x, uint32_t* y);
+// XResolution, YResolution and ResolutionUnit (2: inch) of a TIFF file's first image.
+bool TiffResolution(const std::string& file, int* unit, double* x, double* y);

@@ -11,6 +11,7 @@
 #include "tests/support/images.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/pattern_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/save_recorder.h"
 #include "tests/support/settings_guard.h"
 
@@ -152,19 +153,45 @@ COLORREF FourColors(int x, int y) {
 // Exactly 256 colours, one per pixel of a 16 x 16 snippet: the most an exact palette holds.
 COLORREF AllOf256Colors(int x, int y) { return RGB(x * 16 + y, 255 - y * 16, x * 7); }
 
+// The resolution fields of a saved file, read from its bytes, in dots per inch; false when they are
+// missing or differ between the axes.
+bool SavedDpi(const std::string& mimeType, const std::string& file, double* dpi) {
+    uint32_t x = 0, y = 0;
+    int unit = 0;
+    double tiffX = 0, tiffY = 0;
+    DecodedPng png;
+    if (mimeType == "image/bmp" && BmpPelsPerMeter(file, &x, &y) && x == y) {
+        *dpi = x * 0.0254;
+    } else if (mimeType == "image/jpeg" && JfifDensity(file, &unit, &x, &y) && unit == 1 && x == y) {
+        *dpi = x;
+    } else if (mimeType == "image/tiff" && TiffResolution(file, &unit, &tiffX, &tiffY) && unit == 2 &&
+               tiffX == tiffY) {
+        *dpi = tiffX;
+    } else if (mimeType == "image/png" && DecodePngIndependently(file, png) && png.unit == 1 &&
+               png.xPerUnit == png.yPerUnit) {
+        *dpi = png.xPerUnit * 0.0254;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
     const struct {
         const char* mimeType;
         std::string signature;
         ColorFunction source;
         ColorFunction decoded;  // null: lossy, only the size is compared
+        bool resolution;        // the format has fields for it
     } cases[] = {
-        {"image/bmp", "BM", PatternColor, PatternColor},
-        {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr},
-        {"image/gif", "GIF8", FourColors, FourColors},
-        {"image/tiff", "", PatternColor, PatternColor},
-        {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor},
+        {"image/bmp", "BM", PatternColor, PatternColor, true},
+        {"image/jpeg", "\xFF\xD8\xFF", PatternColor, nullptr, true},
+        {"image/gif", "GIF8", FourColors, FourColors, false},
+        {"image/tiff", "", PatternColor, PatternColor, true},
+        {"image/png", "\x89PNG\r\n\x1A\n", PatternColor, PatternColor, true},
     };
+    // The snippet's resolution, that of the monitor where the selection began, in the file's own fields.
+    selection_.monitorDpi = 144;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mimeType);
         selection_.color = c.source;
@@ -185,6 +212,11 @@ TEST_F(ImageFilesTest, SaveImageAsWritesEachFormatThatDecodesToTheSnippet) {
         EXPECT_EQ(pixels.height, 17);
         if (c.decoded) {
             EXPECT_EQ(CountMismatches(pixels, 23, 17, c.decoded), 0);
+        }
+        double dpi = 0;
+        if (c.resolution) {
+            EXPECT_TRUE(SavedDpi(c.mimeType, FileBytes(path), &dpi));
+            EXPECT_NEAR(dpi, 144, 0.02);
         }
     }
 }
