@@ -115,8 +115,7 @@ int FormatLoupeReadout(wchar_t* text, size_t capacity, POINT position, const SIZ
 void PlanLoupe(HDC dc, HFONT font, Gdiplus::Bitmap* picture, const LoupeScene& scene, LoupePlan* plan) {
     ReadAround(picture, scene.pointer, plan->pixels);
     const uint32_t under = plan->pixels[(kLoupeSpan / 2) * kLoupeSpan + kLoupeSpan / 2];
-    plan->textLength =
-        FormatLoupeReadout(plan->text, std::size(plan->text), scene.position, scene.size, under);
+    plan->textLength = FormatLoupeReadout(plan->text, std::size(plan->text), scene.position, scene.size, under);
     HGDIOBJ before = SelectObject(dc, font);
     SIZE text = {};
     GetTextExtentPoint32W(dc, plan->text, plan->textLength, &text);

@@ -377,8 +377,17 @@ enum GroundKind { NoSelection, Rectangle, Freehand };
 struct RepaintCase {
     const char* name;
     GroundKind ground;
-    POINT first, second;  // the pointer's two places
+    POINT first, second;     // the pointer's two places
+    bool drawnOver = false;  // something drawn over the ground, as a chosen window's outline is
 };
+
+// A band across both of the loupe's places in the repaint tests, drawn over the ground.
+void DrawBandOver(HDC dc) {
+    const RECT band = {30, 95, 380, 105};
+    HBRUSH brush = CreateSolidBrush(RGB(0x20, 0xC0, 0x40));
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
+}
 
 void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
 
@@ -417,6 +426,7 @@ protected:
         } else {
             snapshot_.Draw(dc);
         }
+        if (GetParam().drawnOver) DrawBandOver(dc);
         RECT at = {};
         if (loupe) {
             HFONT font = CreateLoupeFont(96);
@@ -456,6 +466,7 @@ TEST_P(LoupeRepaintTest, RedrawsOnlyTheOldAndTheNewPlace) {
         for (const POINT& p : {POINT{300, 280}, POINT{390, 120}, c.second}) selection_->Move(window_, p.x, p.y);
     }
     Loupe loupe;
+    if (c.drawnOver) loupe.drawOverGround = DrawBandOver;
     loupe.ShowOn(window_, snapshot_, selection_, SceneAt(c.first));
     const RECT old = loupe.covered();
     Fill(kSentinel);
@@ -512,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoupeRepaintTest,
                                          RepaintCase{"RectangleOnePixel", Rectangle, {150, 80}, {150, 81}},
                                          RepaintCase{"RectangleApart", Rectangle, {40, 30}, {200, 100}},
                                          RepaintCase{"FreehandOnePixel", Freehand, {150, 80}, {151, 81}},
-                                         RepaintCase{"FreehandApart", Freehand, {40, 30}, {200, 100}}),
+                                         RepaintCase{"FreehandApart", Freehand, {40, 30}, {200, 100}},
+                                         RepaintCase{"PictureWithABandOver", NoSelection, {40, 30}, {200, 100}, true}),
                          [](const testing::TestParamInfo<RepaintCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
