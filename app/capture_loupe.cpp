@@ -67,6 +67,11 @@ LoupeScene CaptureWnd::LoupeSceneAt(POINT at, const SIZE* size) {
 }
 
 bool CaptureWnd::ReadoutSize(SIZE* size) {
+    // A window or monitor chosen under the pointer is snipped whole.
+    if (state == Armed && choice.way != DragWay && choice.found) {
+        *size = SIZE{choice.area.right - choice.area.left, choice.area.bottom - choice.area.top};
+        return true;
+    }
     if (state != Selecting || !selection) return false;
     const Gdiplus::Rect bounds = selection->Bounds();
     // A rectangle's snip holds the press and the release pixel: one more than the corners are apart.

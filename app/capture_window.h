@@ -124,7 +124,8 @@ struct CaptureWnd {
     // or the pointer's position where it is null.
     LoupeScene LoupeSceneAt(POINT at, const SIZE* size);
     // The size the loupe's readout shows: that of the snip's content if the drag ended at the
-    // pointer. False when there is none to show: the readout gives the pointer's position.
+    // pointer, or of the window or monitor chosen under it. False when there is none to show: the
+    // readout gives the pointer's position.
     bool ReadoutSize(SIZE* size);
 
     // The window and monitor ways (app/capture_ways.cpp).

@@ -198,6 +198,28 @@ TEST_F(LoupeTest, DuringARectangleDragItSitsOnTheDragsSideAndReadsTheSnipsSize) 
     EXPECT_EQ(CountMismatches(shownText, expected, 0), 0) << "the readout shows the snip's size and the colour";
 }
 
+TEST_F(LoupeTest, WithTheMonitorChosenItReadsTheMonitorsSize) {
+    WriteDwordValue("Magnifier", 1);
+    Start();
+    Capture();
+    const POINT at = {400, 300}, next = {401, 300};
+    PointAt(at);
+    TapKey(VK_TAB);
+    TapKey(VK_TAB);  // the drag, a window, a monitor
+    PointAt(next);
+    RECT grid;
+    ASSERT_TRUE(WaitForLoupe(next, Around(next), &grid));
+    const COLORREF under = pattern_->ColorAtScreen(next.x, next.y);
+    wchar_t text[64];
+    wsprintfW(text, L"%d \u00D7 %d   #%02X%02X%02X", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+              GetRValue(under), GetGValue(under), GetBValue(under));
+    const Pixels expected = ReadoutTextPixels(text);
+    EXPECT_TRUE(WaitUntil([&] {
+        return CountMismatches(ReadoutTextOnScreen(ReadoutBandInside(grid)), expected, 0) == 0;
+    })) << "the readout shows the monitor's size";
+    EndCapture(next);
+}
+
 // A freehand loop that ends with the loupe inside it: the snip must be the same whether the loupe
 // is shown or not, and the next capture's picture must not hold it either.
 TEST_F(LoupeTest, ASnipWithItEqualsTheSnipWithoutIt) {
