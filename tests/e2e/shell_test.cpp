@@ -381,6 +381,22 @@ TEST_F(ShellTest, AHotKeyHeldThroughASnipArmsOnceAndItsNextPressArmsAgain) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
 }
 
+// The hot key over the tool's own open tray menu: the menu ends at once, and the keys that follow are
+// the frozen screen's, not the menu's. Left open, the menu would keep them until a press closed it.
+TEST_F(ShellTest, TheHotKeyOverTheTrayMenuEndsItAndTheKeysWorkTheFrozenScreen) {
+    ASSERT_TRUE(XMoveTo(400, 300));
+    ASSERT_TRUE(WaitForPointerAt(POINT{400, 300}));
+    PostMessageA(window_, WM_TRAY_NOTIFY, 1, WM_RBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([] { return OpenPopupMenu() != nullptr; }));
+    TapKey(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(window_); }));
+    EXPECT_TRUE(WaitUntil([] { return OpenPopupMenu() == nullptr; })) << "the menu is still open";
+    TapKeys({VK_RIGHT, 3});
+    EXPECT_TRUE(WaitForPointerAt(POINT{403, 300}));
+    TapKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+}
+
 TEST(ShellHotKeyTest, TakenAtStartUpTheToolSaysSoAndCapturesFromTheIcon) {
     DeleteSettingsKey();
     HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);

@@ -48,21 +48,66 @@ std::string TapCommands(WORD vk, UINT modifiers) {
     return ModifierCommands(modifiers, true) + "key " + XKeyName(vk) + " " + ModifierCommands(modifiers, false);
 }
 
-// The X focus for keys: the open menu, or else the window in front, as Wine has them. Under Wine the
-// X keyboard's keys go to the window that has the X focus, and Wine gives it to its own windows only
-// on an activation by X input: a menu or dialog opened in answer to a posted message, or the window
-// that comes to the front when the frozen screen hides, never has it. A window manager gives the
-// focus to the active window; so do the tests. Empty when the window has no X window to take it.
-std::string FocusCommand() {
-    HWND menu = FindWindowA("#32768", nullptr);
-    const HWND target = menu && IsWindowVisible(menu) ? menu : GetForegroundWindow();
+// Whether a window of the tool's is in front: of a process with a capture window of the tool.
+bool IsToolWindow(HWND window) {
+    DWORD owner = 0;
+    if (!GetWindowThreadProcessId(window, &owner)) return false;
+    HWND capture = nullptr;
+    while ((capture = FindWindowExA(nullptr, capture, "Fenrik.CaptureWnd", nullptr))) {
+        DWORD tool = 0;
+        if (GetWindowThreadProcessId(capture, &tool) && tool == owner) return true;
+    }
+    return false;
+}
+
+// The tool's open menu, or else the window in front, as Wine has them.
+HWND KeyTarget() {
+    const HWND menu = FindWindowA("#32768", nullptr);
+    return menu && IsWindowVisible(menu) ? menu : GetForegroundWindow();
+}
+
+// Under Wine the X keyboard's keys go to the window that has the X focus, and Wine gives it to its
+// own windows only on an activation by X input: a menu or dialog opened in answer to a posted
+// message, or the window that comes to the front when the frozen screen hides, never has it. A
+// window manager gives the focus to the active window; so do the tests. The shell line that gives
+// it; empty when the window has no X window to take it, and without a virtual desktop (no taskbar:
+// the two-monitor desk), where each window of Wine is an X window of its own, the X focus follows
+// the pointer, and a focus given from outside made Wine drop the frozen screen's arrow keys.
+std::string FocusLine(HWND target) {
+    const HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
+    if (!taskbar || !IsWindowVisible(taskbar)) return "";
     const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropA(target, "__wine_x11_whole_window"));
     if (!xWindow || !IsWindowVisible(target)) return "";
-    return "windowfocus " + std::to_string(xWindow) + " ";
+    // A run of its own: the X server refuses the focus to a window that it does not show yet (Wine
+    // maps a shown window's X window a little later), and xdotool would then give no keys at all.
+    return "xdotool windowfocus --sync " + std::to_string(xWindow) + " >/dev/null 2>&1; ";
 }
 
 // Keys given through xdotool, to the window in front.
-bool XKeys(const std::string& commands) { return XDo(FocusCommand() + commands); }
+bool XKeys(const std::string& commands);
+bool RunXdotool(const std::string& before, const std::string& arguments);
+
+// A key without modifiers pressed while no shown window of the tool is in front (the hot key) goes
+// through SendInput: through X it reached Wine's key state but brought up no capture in about one
+// run of six, wherever the X focus was; through SendInput it never failed. Modifiers always go
+// through X, which alone keeps them held across pointer events.
+void TapPlainKey(WORD vk) {
+    const HWND target = KeyTarget();
+    const std::string focus = target && IsToolWindow(target) ? FocusLine(target) : "";
+    if (!focus.empty()) {
+        RunXdotool(focus, TapCommands(vk, 0));
+        return;
+    }
+    for (bool up : {false, true}) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        SendInput(1, &input, sizeof input);
+        Sleep(20);
+    }
+}
 
 // The key's state as every program reads it; the X event has reached the Wine server then.
 void WaitForKeyState(WORD vk, bool down) {
@@ -81,7 +126,13 @@ void KeyUp(WORD vk) {
     WaitForKeyState(vk, false);
 }
 
-void TapKey(WORD vk, UINT modifiers) { XKeys(TapCommands(vk, modifiers)); }
+void TapKey(WORD vk, UINT modifiers) {
+    if (modifiers) {
+        XKeys(TapCommands(vk, modifiers));
+    } else {
+        TapPlainKey(vk);
+    }
+}
 
 void TapKeys(const KeyTaps& taps) {
     std::string commands;
@@ -184,14 +235,23 @@ bool RunShell(const std::string& command) {
     return done;
 }
 
-bool XDo(const std::string& arguments) {
+namespace {
+
+// Runs the xdotool commands after the shell line `before` (empty for none).
+bool RunXdotool(const std::string& before, const std::string& arguments) {
     // The commands go through a script file: no quoting, no command-line limit.
     const std::string script = UnixTempBase() + ".xdo";
     if (!WriteTextFile(script, arguments + "\n")) return false;
-    const bool done = RunShell("xdotool " + script);
+    const bool done = RunShell(before + "xdotool " + script);
     DeleteFileA(WindowsPath(script).c_str());
     return done;
 }
+
+bool XKeys(const std::string& commands) { return RunXdotool(FocusLine(KeyTarget()), commands); }
+
+}  // namespace
+
+bool XDo(const std::string& arguments) { return RunXdotool("", arguments); }
 
 bool XDragPath(const POINT* points, int count, bool withShift, int pauseMs) {
     // Shift down for every program before the press: the X keyboard's events may reach Wine through
