@@ -94,6 +94,9 @@ void CaptureWnd::PressAt(int32_t x, int32_t y, SelectionKind kind) {
     }
     // Without a selection the drag draws nothing and its release only hides the window.
     if (selection) selection->StartAt(captureWindow, &snapshot, x, y);
+    loupe.PressAt(POINT{x, y});
+    // The readout gives the snip's size from the press on.
+    ShowLoupeAt(x, y);
     // The release ends the drag wherever it happens, over another window too.
     HoldMouse();
 }
@@ -113,6 +116,7 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
 void CaptureWnd::MoveSelectionTo(int32_t x, int32_t y) {
     if (state == Armed) ChooseAt(x, y);
     if (state == Selecting && selection) selection->Move(captureWindow, x, y);
+    ShowLoupeAt(x, y);
 }
 
 void CaptureWnd::OnButtonUp(int32_t x, int32_t y) {
@@ -135,6 +139,9 @@ void CaptureWnd::OnKeyDown(UINT key, bool repeat) {
     case VK_DOWN: NudgePointer(key); break;
     case VK_RETURN:
     case VK_SPACE: OnEnterOrSpaceDown(key, repeat); break;
+    case 'L':
+        if (!repeat) ToggleLoupe();
+        break;
     }
 }
 
@@ -156,6 +163,7 @@ void CaptureWnd::OnEnterOrSpaceDown(UINT key, bool repeat) {
 
 void CaptureWnd::NudgePointer(UINT arrowKey) {
     if (state == Idle) return;
+    ShowLoupeForKeys();
     const POINT from = PointerPosition();
     const POINT to = StepOntoScreen(from, ArrowStep(arrowKey, (GetKeyState(VK_CONTROL) & 0x8000) != 0));
     if (to.x != from.x || to.y != from.y) PutPointerAt(to);

@@ -181,6 +181,10 @@ CaptureWnd::~CaptureWnd() {
 bool CaptureWnd::CreateWindows(HINSTANCE instance) {
     if (!RegisterCaptureClass(instance)) return false;
     LoadSettings();
+    // What the frozen screen shows before a press besides the picture, under the loupe too.
+    loupe.drawOverGround = [this](HDC dc) {
+        if (state == Armed) DrawChoice(dc);
+    };
     taskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     ownerWindow = CreateWindowExA(0, "static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, this);
     captureWindow =
@@ -244,6 +248,7 @@ void CaptureWnd::StartCapture() {
     // another window while the capture window was hidden.
     keyPointer.Forget();
     heldPressKey = 0;
+    loupe.StartCapture();
     releaseKey = 0;
     choice = WayChoice{};
     if (state != Idle) {
@@ -368,7 +373,9 @@ void CaptureWnd::ReplacePublished(SelectionBase* next) {
 void CaptureWnd::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(captureWindow, &paint);
-    if (selection) {
+    if (LoupeShown()) {
+        PaintWithLoupe(dc);
+    } else if (selection) {
         selection->Redraw(dc);
     } else if (state == Armed) {
         // Before the first press the window must show the screen as it was grabbed. Windows leaves

@@ -7,6 +7,7 @@
 #include "app/capture_ways.h"
 #include "app/countdown.h"
 #include "app/key_pointer.h"
+#include "capture/loupe.h"
 #include "capture/screen_snapshot.h"
 #include "capture/window_list.h"
 #include "output/clipboard_png.h"
@@ -52,6 +53,7 @@ struct CaptureWnd {
     UINT heldPressKey = 0;                     // the Enter or Space that acted; its key-up has not come yet
     UINT releaseKey = 0;                       // the Enter or Space pressed during a selection; its key-up ends it
     HWND dialogInFront = nullptr;              // the tool's own window in front when the capture started
+    Loupe loupe;                               // beside the pointer when the settings or the arrow keys show it
     // The tray press that started the capture shown, whose double-click's second press lands on the frozen screen.
     bool trayPressed = false;
     DWORD trayPressTime = 0;
@@ -111,6 +113,20 @@ struct CaptureWnd {
     void HoldMouse();               // from press to release, wherever the release happens
     void LetGoOfMouse();
     void UpdateCursor();
+
+    // The loupe on the frozen screen (app/capture_loupe.cpp).
+    bool LoupeShown() const;
+    void ToggleLoupe();       // the L key: shows or hides it, for later captures too
+    void ShowLoupeForKeys();  // an arrow key: shown for the rest of the capture
+    void ShowLoupeAt(int32_t x, int32_t y);
+    void PaintWithLoupe(HDC dc);
+    // What the loupe shows for the pointer at `at` (client coordinates): the readout gives `size`,
+    // or the pointer's position where it is null.
+    LoupeScene LoupeSceneAt(POINT at, const SIZE* size);
+    // The size the loupe's readout shows: that of the snip's content if the drag ended at the
+    // pointer, or of the window or monitor chosen under it. False when there is none to show: the
+    // readout gives the pointer's position.
+    bool ReadoutSize(SIZE* size);
 
     // The window and monitor ways (app/capture_ways.cpp).
     RECT FrozenArea() const;  // the screen area of the frozen picture

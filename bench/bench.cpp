@@ -18,6 +18,7 @@
 #include "app/capture_window.h"
 #include "capture/freehand_selection.h"
 #include "capture/gdiplus_helpers.h"
+#include "capture/loupe.h"
 #include "capture/rect_selection.h"
 #include "capture/screen_snapshot.h"
 #include "output/clipboard.h"
@@ -232,6 +233,20 @@ void MeasureHotKeyToFrozenScreen(double bitBltMs) {
             return ms;
         }));
     Target("hot-key-to-frozen-screen", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
+    // The loupe switched on: the first paint draws it too.
+    Settings.Magnifier = 1;
+    Add("hot key to frozen screen with the loupe on", Median([&] {
+            const double ms = Time([&] {
+                app.StartCapture();
+                UpdateWindow(app.captureWindow);
+                GdiFlush();
+            });
+            app.CancelCapture();
+            PumpMessages(50);
+            return ms;
+        }));
+    Target("hot-key-to-frozen-screen-loupe", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
+    Settings.Magnifier = 0;
     // Its two halves: reading the screen, and putting the frozen picture back on it.
     Add("  of it: Grab of the screen into the snapshot", Median([&] { return Time([&] { app.snapshot.Grab(); }); }));
     Add("  of it: ShowWindow, the paint of the frozen screen, GdiFlush", Median([&] {
@@ -247,6 +262,28 @@ void MeasureHotKeyToFrozenScreen(double bitBltMs) {
         }));
     DestroyWindow(app.ownerWindow);
     PumpMessages(200);
+}
+
+// The loupe's scene on the benchmark's one screen at 96 dpi, for a pointer set by MoveWithLoupe.
+LoupeScene ScreenLoupeScene(const ScreenSnapshot& snapshot) {
+    LoupeScene scene = {};
+    scene.direction = POINT{1, 1};
+    scene.monitor = RECT{0, 0, snapshot.width, snapshot.height};
+    scene.dpi = 96;
+    return scene;
+}
+
+// A pointer move during a drag with the loupe shown, as the tool makes it: the selection's move,
+// then the loupe's at the pointer with the snip's size in its readout.
+void MoveWithLoupe(HWND window, ScreenSnapshot& snapshot, SelectionBase& selection, Loupe& loupe, LoupeScene scene,
+                   int x, int y) {
+    selection.Move(window, x, y);
+    const Gdiplus::Rect bounds = selection.Bounds();
+    const SIZE size = {bounds.Width + 1, bounds.Height + 1};
+    scene.pointer = POINT{x, y};
+    scene.position = scene.pointer;
+    scene.size = &size;
+    loupe.ShowOn(window, snapshot, &selection, scene);
 }
 
 void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect) {
@@ -288,6 +325,13 @@ void MeasureRectangle(HWND window, ScreenSnapshot& snapshot, RectSelection& rect
                                             },
                                             4 * repetitions));
     Target("move-1px", "<= 1% of Redraw", redraw / 100);
+    Loupe loupe;
+    const LoupeScene scene = ScreenLoupeScene(snapshot);
+    Add("rectangle Move, 1-pixel step, with the loupe shown beside the pointer",
+        Median(
+            [&] { return Time([&] { MoveWithLoupe(window, snapshot, rect, loupe, scene, 700 + (++step % 2), 500); }); },
+            4 * repetitions));
+    Target("move-1px-loupe", "<= 1 ms", 1.0);
     Add("rectangle Move, 100-pixel step", Median([&] {
             const int x = 700 + 100 * (++step % 2);
             return Time([&] { rect.Move(window, x, 500); });
@@ -353,6 +397,23 @@ void MeasureFreehand(HWND window, ScreenSnapshot& snapshot, FreehandSelection& f
     }
     Pump();
     Add("freehand Move, one segment of about 4 pixels", MedianOf(moves));
+    // The same loop drawn again with the loupe shown: its old place gets the outline back, which
+    // GDI+ draws whole.
+    Loupe loupe;
+    const LoupeScene scene = ScreenLoupeScene(snapshot);
+    moves.clear();
+    for (int i = 0; i <= points; ++i) {
+        const POINT p = LoopPoint(i, points);
+        if (i == 0) {
+            freehand.Begin(window, p.x, p.y);
+        } else if (i < points) {
+            moves.push_back(Time([&] { MoveWithLoupe(window, snapshot, freehand, loupe, scene, p.x, p.y); }));
+        } else {
+            freehand.End(window, p.x, p.y);
+        }
+    }
+    Pump();
+    Add("freehand Move, one segment, with the loupe shown (median over the loop of 720 points)", MedianOf(moves));
 }
 
 double MeasureExtract(const char* name, SelectionBase& selection) {

@@ -6,6 +6,7 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -175,7 +176,12 @@ void FreehandSelection::Paint(HDC dc) {
     Gdiplus::Color color;
     pen->GetColor(&color);
     HBRUSH brush = CreateSolidBrush(color.ToCOLORREF());
+    // Only the rows that the drawing reaches: a repaint of a small area (the loupe's place) would
+    // otherwise cost a GDI call for each row of each point of the whole outline.
+    RECT reached = {LONG_MIN, LONG_MIN, LONG_MAX, LONG_MAX};
+    if (GetClipBox(dc, &reached) == ERROR) reached = RECT{LONG_MIN, LONG_MIN, LONG_MAX, LONG_MAX};
     ForEachRoundJoinRow(*path, pen->GetWidth(), [&](LONG y, LONG left, LONG right) {
+        if (y < reached.top || y >= reached.bottom || right <= reached.left || left >= reached.right) return;
         const RECT pixels = {left, y, right, y + 1};
         FillRect(dc, &pixels, brush);
     });

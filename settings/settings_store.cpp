@@ -45,6 +45,7 @@ void LoadSettings() {
     Settings.JpegQuality = quality > 100 ? 100 : quality;
     Settings.HotKey = ReadDword("HotKey", 0x7A);
     Settings.SelectMode = static_cast<int32_t>(ReadDword("SelectMode", 1));
+    Settings.Magnifier = ReadDword("Magnifier", 0);
 }
 
 bool SetPenWidth(int32_t value) {
@@ -71,4 +72,9 @@ bool SetSelectMode(int32_t value) {
     if (value != 1 && value != 2) value = 1;
     Settings.SelectMode = value;
     return WriteDword("SelectMode", static_cast<uint32_t>(value));
+}
+
+bool SetMagnifier(uint32_t value) {
+    Settings.Magnifier = value;
+    return WriteDword("Magnifier", value);
 }

@@ -1,4 +1,4 @@
-// The six persisted settings and their registry store under HKLM\Software\Fenrik.
+// The persisted settings and their registry store under HKLM\Software\Fenrik.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@ struct SettingsRecord {
     uint32_t JpegQuality;   // 0..100 after loading; never written
     uint32_t HotKey;        // hot-key control word: vk in bits 0-7, HOTKEYF_* in bits 8-15
     int32_t SelectMode;     // 2: Shift+drag draws freehand; anything else: Shift+drag draws a rectangle
+    uint32_t Magnifier;     // non-zero: the loupe shows on the frozen screen
 };
 
 extern SettingsRecord Settings;
@@ -30,3 +31,4 @@ bool SetPenColor(uint32_t value);
 bool SetIfIncludeURL(uint32_t value);
 bool SetHotKey(uint32_t value);
 bool SetSelectMode(int32_t value);
+bool SetMagnifier(uint32_t value);

@@ -14,7 +14,7 @@ source "$root/tools/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start "$build"
 wine "$build/bin/fenrik_demo.exe" --screenshots "Z:${out//\//\\}"
-for picture in tray-menu capture-rectangle-drag capture-freehand-drag settings-dialog about-box; do
+for picture in tray-menu capture-rectangle-drag capture-freehand-drag capture-loupe-drag settings-dialog about-box; do
   cp "$out/$picture.png" "$root/docs/$picture.png"
 done
 echo "Pictures written to $root/docs"

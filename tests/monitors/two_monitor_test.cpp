@@ -14,6 +14,7 @@
 #include "tests/support/fenrik_process.h"
 #include "tests/support/images.h"
 #include "tests/support/input.h"
+#include "tests/support/loupe_view.h"
 #include "tests/support/pattern_window.h"
 #include "tests/support/registry.h"
 
@@ -221,5 +222,70 @@ INSTANTIATE_TEST_SUITE_P(Ways, TwoMonitorWayTest,
                          testing::Values(WayCase{"TheWindowOnTheLeftMonitor", 1, {-700, 250}, kLeftPage, true},
                                          WayCase{"TheLeftMonitor", 2, {-300, 500}, {-1024, 0, 0, 768}, false}),
                          [](const testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
+
+struct LoupeEdgeCase {
+    const char* name;
+    bool drag;           // a rectangle drag from `press`, or the pointer alone before a press
+    POINT press;
+    POINT pointer;
+    bool rightOfPointer;  // where the loupe must sit: right of the pointer, or left of it
+    bool belowPointer;
+};
+
+void PrintTo(const LoupeEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoMonitorLoupeTest : public testing::TestWithParam<LoupeEdgeCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
+        ASSERT_EQ(VirtualScreen().left, -1024);
+        DeleteSettingsKey();
+        WriteDwordValue("Magnifier", 1);
+        WriteDwordValue("SelectMode", 2);  // a plain drag selects a rectangle
+    }
+    void TearDown() override { XDo("mouseup 1 sleep 0.05"); }
+
+    FenrikProcess fenrik_;
+};
+
+// The loupe flips away from the edges of the left monitor, whose coordinates are negative, and
+// stays whole on it: its grid and its readout's band.
+TEST_P(TwoMonitorLoupeTest, StaysWholeOnTheLeftMonitorAtItsEdges) {
+    const LoupeEdgeCase& c = GetParam();
+    // Most of the left monitor, the pattern under the capture window.
+    PatternWindow pattern(-1024, 100, 1014, 500);
+    SetWindowPos(pattern.handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpMessages(200);
+    ASSERT_TRUE(fenrik_.Start());
+    PostMessageA(fenrik_.captureWindow(), WM_TRAY_NOTIFY, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return CoversScreen(fenrik_.captureWindow()); }));
+    PumpMessages(300);
+    if (c.drag) {
+        ASSERT_TRUE(XPress(c.press.x, c.press.y));
+        ASSERT_TRUE(XMoveTo((c.press.x + c.pointer.x) / 2, (c.press.y + c.pointer.y) / 2));
+    }
+    ASSERT_TRUE(XMoveTo(c.pointer.x, c.pointer.y));
+    const RECT leftMonitor = {-1024, 0, 0, 768};
+    RECT grid;
+    const auto color = [&](int x, int y) { return pattern.ColorAtScreen(x, y); };
+    EXPECT_TRUE(WaitUntil([&] { return FindLoupeGridOnScreen(leftMonitor, c.pointer, 8, color, &grid); }, 5000));
+    EXPECT_EQ(grid.left > c.pointer.x, c.rightOfPointer);
+    EXPECT_EQ(grid.top > c.pointer.y, c.belowPointer);
+    const RECT band = ReadoutBandInside(grid);
+    EXPECT_GT(band.bottom - band.top, 5) << "the readout's band is there";
+    EXPECT_LE(band.bottom, leftMonitor.bottom);
+    if (c.drag) {
+        ASSERT_TRUE(XRelease());
+    }
+}
+
+// The left monitor is 1024 x 768 at (-1024, 0). Dragged up and left to its left edge, the loupe
+// would sit left of the pointer; before a press at its right edge it would sit right of it, on the
+// primary monitor.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TwoMonitorLoupeTest,
+    testing::Values(LoupeEdgeCase{"DraggedToTheLeftEdge", true, {-850, 450}, {-1015, 300}, true, false},
+                    LoupeEdgeCase{"BeforeAPressAtTheRightEdge", false, {}, {-30, 300}, false, true}),
+    [](const testing::TestParamInfo<LoupeEdgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST_F(SettingsStoreTest, AbsentKeyLoadsDefaultsAndCreatesAnEmptyKey) {
     EXPECT_EQ(Settings.JpegQuality, 90u);
     EXPECT_EQ(Settings.HotKey, 0x7Au);
     EXPECT_EQ(Settings.SelectMode, 1);
+    EXPECT_EQ(Settings.Magnifier, 0u);
     EXPECT_TRUE(SettingsKeyExists());
     EXPECT_EQ(CountSettingsValues(), 0);
 }
@@ -50,6 +51,7 @@ uint32_t LoadedField(const char* name) {
     if (field == "IfIncludeURL") return Settings.IfIncludeURL;
     if (field == "JpegQuality") return Settings.JpegQuality;
     if (field == "HotKey") return Settings.HotKey;
+    if (field == "Magnifier") return Settings.Magnifier;
     return static_cast<uint32_t>(Settings.SelectMode);
 }
 
@@ -74,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Bounds, StoredValueTest,
                                          StoredValueCase{"SelectModeSeven", "SelectMode", 7, 7},
                                          StoredValueCase{"IncludeUrlFive", "IfIncludeURL", 5, 5},
                                          StoredValueCase{"PenColorHighByte", "PenColor", 0xFF123456, 0xFF123456},
-                                         StoredValueCase{"HotKeyAllBits", "HotKey", 0xFFFFFFFF, 0xFFFFFFFF}),
+                                         StoredValueCase{"HotKeyAllBits", "HotKey", 0xFFFFFFFF, 0xFFFFFFFF},
+                                         StoredValueCase{"MagnifierOff", "Magnifier", 0, 0},
+                                         StoredValueCase{"MagnifierOn", "Magnifier", 1, 1},
+                                         StoredValueCase{"MagnifierHighBit", "Magnifier", 0x80000000, 0x80000000}),
                          [](const testing::TestParamInfo<StoredValueCase>& info) { return info.param.label; });
 
 struct WrongTypeCase {
@@ -101,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(Types, WrongTypeTest,
                                          WrongTypeCase{"DwordOfSixBytes", REG_DWORD, {12, 0, 0, 0, 0, 0}}),
                          [](const testing::TestParamInfo<WrongTypeCase>& info) { return info.param.label; });
 
+TEST_F(SettingsStoreTest, AMagnifierOfAnotherTypeIsOff) {
+    const uint8_t one[] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const DWORD types[] = {REG_SZ, REG_BINARY, REG_QWORD};
+    for (const DWORD type : types) {
+        WriteRawValue("Magnifier", type, one, type == REG_QWORD ? 8 : 4);
+        Settings.Magnifier = 1;
+        LoadSettings();
+        EXPECT_EQ(Settings.Magnifier, 0u) << type;
+    }
+}
+
 TEST_F(SettingsStoreTest, ShortDwordLoadsWithZeroHighBytes) {
     const uint8_t bytes[] = {0x34, 0x12};
     WriteRawValue("PenColor", REG_DWORD, bytes, sizeof bytes);
@@ -114,6 +130,9 @@ TEST_F(SettingsStoreTest, SettersUpdateMemoryAndWriteThrough) {
     SetPenColor(0x00112233);
     SetIfIncludeURL(0);
     SetHotKey(0x0241);
+    SetMagnifier(1);
+    EXPECT_EQ(Settings.Magnifier, 1u);
+    EXPECT_EQ(ReadDwordValue("Magnifier"), 1u);
     EXPECT_EQ(Settings.PenWidth, 17);
     EXPECT_EQ(Settings.PenColor, 0x00112233u);
     EXPECT_EQ(Settings.IfIncludeURL, 0u);

@@ -190,6 +190,23 @@ void FreehandSnip(HWND captureWindow) {
     CheckJpeg(2, snip);
 }
 
+// A rectangle drag with the loupe shown (L switches it on, and off again for later captures).
+void LoupeShot(HWND captureWindow) {
+    TapKey(VK_F11);
+    Check(WaitUntil([&] { return IsWindowVisible(captureWindow); }), "F11 shows the capture window for the loupe");
+    std::string drag = "keydown Shift_L sleep 0.1 " + Move(380, 130) + "sleep 0.1 mousedown 1 sleep 0.1 ";
+    // To the edge of the sun, where the squares show it against the sky.
+    for (int i = 1; i <= 10; ++i) drag += Move(380 + 223 * i / 10, 130 + 125 * i / 10);
+    XDo(drag + "keyup Shift_L sleep 0.1");
+    TapKey('L');
+    WaitUntil([] { return false; }, 300);
+    const RECT around = {330, 90, 800, 500};
+    Check(Screenshot("capture-loupe-drag.png", &around), "screenshot of the loupe during a drag");
+    TapKey('L');
+    XDo("mouseup 1 sleep 0.2");
+    Check(WaitUntil([&] { return !IsWindowVisible(captureWindow); }), "the release hides the capture window");
+}
+
 void WriteSettings() {
     const struct {
         const char* name;
@@ -250,7 +267,7 @@ void DialogShot(std::initializer_list<WORD> menuKeys, const char* caption, const
     WaitUntil([&] { return !IsWindow(dialog); });
 }
 
-// The pictures of the README: tray menu, both drags, the settings dialog and the About box.
+// The pictures of the README: tray menu, both drags, the loupe, the settings dialog and the About box.
 void TakeReadmeScreenshots(HWND captureWindow) {
     HWND menu = OpenTrayMenu();
     RECT bounds = {};
@@ -262,6 +279,7 @@ void TakeReadmeScreenshots(HWND captureWindow) {
     TapKey(VK_ESCAPE);
     RectangleSnip(captureWindow);
     FreehandSnip(captureWindow);
+    LoupeShot(captureWindow);
     DialogShot({'E'}, "Fenrik Einstellungen", "settings-dialog.png");
     // Up from no selection reaches the last item, "&Beenden"; once more, the About item.
     DialogShot({VK_UP, VK_UP, VK_RETURN},
