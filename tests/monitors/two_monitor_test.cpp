@@ -47,12 +47,22 @@ int FramedPatternMismatches(const Pixels& snip, const SnipCase& c) {
     return mismatches;
 }
 
-class TwoMonitorTest : public testing::TestWithParam<SnipCase> {
+// The two monitors of the environment, checked before each case, with no settings of earlier ones.
+template <class Case>
+class TwoMonitorDesk : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
         ASSERT_EQ(VirtualScreen().left, -1024);
         DeleteSettingsKey();
+    }
+};
+
+class TwoMonitorTest : public TwoMonitorDesk<SnipCase> {
+protected:
+    void SetUp() override {
+        TwoMonitorDesk::SetUp();
+        if (HasFatalFailure()) return;
         PutClipboardText("before the snip");
     }
     void TearDown() override {
@@ -119,14 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SnipCase{"AcrossBothMonitors", {-200, 150, 200, 450}, {-150, 250}, {149, 349}}),
     [](const testing::TestParamInfo<SnipCase>& info) { return std::string(info.param.name); });
 
-class TwoMonitorArrowKeyTest : public testing::TestWithParam<PointerCase> {
+class TwoMonitorArrowKeyTest : public TwoMonitorDesk<PointerCase> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
-        ASSERT_EQ(VirtualScreen().left, -1024);
-        DeleteSettingsKey();
-    }
-
     FenrikProcess fenrik_;
 };
 
@@ -173,12 +177,11 @@ struct WayCase {
 
 void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
 
-class TwoMonitorWayTest : public testing::TestWithParam<WayCase> {
+class TwoMonitorWayTest : public TwoMonitorDesk<WayCase> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
-        ASSERT_EQ(VirtualScreen().left, -1024);
-        DeleteSettingsKey();
+        TwoMonitorDesk::SetUp();
+        if (HasFatalFailure()) return;
         PutClipboardText("before the snip");
     }
     void TearDown() override { XDo("mouseup 1 sleep 0.05"); }
@@ -234,12 +237,11 @@ struct LoupeEdgeCase {
 
 void PrintTo(const LoupeEdgeCase& c, std::ostream* os) { *os << c.name; }
 
-class TwoMonitorLoupeTest : public testing::TestWithParam<LoupeEdgeCase> {
+class TwoMonitorLoupeTest : public TwoMonitorDesk<LoupeEdgeCase> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2) << "run in: wine_env_start BUILD_DIR two-monitors";
-        ASSERT_EQ(VirtualScreen().left, -1024);
-        DeleteSettingsKey();
+        TwoMonitorDesk::SetUp();
+        if (HasFatalFailure()) return;
         WriteDwordValue("Magnifier", 1);
         WriteDwordValue("SelectMode", 2);  // a plain drag selects a rectangle
     }
