@@ -107,7 +107,7 @@ void CaptureWnd::OnMouseMove(int32_t x, int32_t y) {
         ClientToScreen(captureWindow, &at);
         // The report of a step of the keys, or Wine's of a place they moved the pointer from: the
         // selection has had the keys' steps already.
-        if (keyPointer.Echoes(at)) return;
+        if (keyPointer.Echoes(at, static_cast<DWORD>(GetMessageTime()))) return;
         keyPointer.Forget();
     }
     MoveSelectionTo(x, y);
@@ -170,7 +170,7 @@ void CaptureWnd::NudgePointer(UINT arrowKey) {
 }
 
 void CaptureWnd::PutPointerAt(POINT to) {
-    keyPointer.MovedTo(PointerPosition(), to);
+    keyPointer.MovedTo(PointerPosition(), to, GetTickCount());
     SetCursorPos(to.x, to.y);
     // The selection takes the step at once: the system's report of the move may come after the
     // next key, or merged with the next step's, and a corner of an outline would be lost.

@@ -25,8 +25,8 @@ POINT StepWithin(POINT from, POINT step, const RECT& area) {
                  std::clamp(from.y + step.y, area.top, std::max(area.top, area.bottom - 1))};
 }
 
-void KeyPointer::MovedTo(POINT from, POINT to) {
-    left[nextLeft] = from;
+void KeyPointer::MovedTo(POINT from, POINT to, DWORD time) {
+    left[nextLeft] = Step{from, time};
     nextLeft = (nextLeft + 1) % kRememberedPlaces;
     leftCount = std::min(leftCount + 1, kRememberedPlaces);
     at = to;
@@ -39,10 +39,13 @@ void KeyPointer::Forget() {
     nextLeft = 0;
 }
 
-bool KeyPointer::Echoes(POINT point) const {
+bool KeyPointer::Echoes(POINT point, DWORD time) const {
     if (!placed) return false;
     if (SamePoint(point, at)) return true;
-    for (int i = 0; i < leftCount; ++i)
-        if (SamePoint(point, left[i])) return true;
+    for (int i = 0; i < leftCount; ++i) {
+        // Signed: the tick count may wrap between the two.
+        const LONG elapsed = static_cast<LONG>(time - left[i].time);
+        if (SamePoint(point, left[i].from) && elapsed >= -kEchoBefore && elapsed <= kEchoAfter) return true;
+    }
     return false;
 }

@@ -235,6 +235,48 @@ INSTANTIATE_TEST_SUITE_P(Ends, NudgedDragTest,
                          testing::Values(NudgeCase{"EndedByTheRelease", false}, NudgeCase{"EndedByEnter", true}),
                          [](const testing::TestParamInfo<NudgeCase>& info) { return std::string(info.param.name); });
 
+// The mouse moved back a few pixels after the arrows overshot: the snip ends where the mouse is.
+struct MouseBackCase {
+    const char* name;
+    bool pressedWithEnter;  // otherwise with the button, dragged to `dragged`
+    POINT anchor, dragged;
+    std::vector<KeyTaps> taps;
+    POINT back;
+};
+
+void PrintTo(const MouseBackCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseBackTest : public KeyboardTest, public testing::WithParamInterface<MouseBackCase> {};
+
+TEST_P(MouseBackTest, TheMouseMovedBackToAPlaceTheKeysLeftEndsTheSnipThere) {
+    const MouseBackCase& c = GetParam();
+    StartWith(2);  // a plain press selects a rectangle
+    Capture();
+    if (c.pressedWithEnter) {
+        PointAt(c.anchor);
+        TapKey(VK_RETURN);
+    } else {
+        ASSERT_TRUE(XPress(c.anchor.x, c.anchor.y));
+        PointAt(c.dragged);
+    }
+    TapAll(c.taps);
+    ASSERT_TRUE(WaitForPointerAt(Walk(c.dragged, c.taps).back()));
+    PumpMessages(300);  // a hand's time, to see the overshoot
+    PointAt(c.back);
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window_); }));
+    Pixels dib;
+    ASSERT_TRUE(WaitUntil([&] { return ReadClipboardDib(dib); }));
+    EXPECT_EQ(FramedRectangleMismatches(dib, c.anchor, c.back, pattern_), 0)
+        << "a snip of " << dib.width << " x " << dib.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, MouseBackTest,
+    testing::Values(MouseBackCase{"DraggedThenArrows", false, {250, 200}, {390, 240}, {{VK_RIGHT, 5}}, {393, 240}},
+                    MouseBackCase{"KeysAlone", true, {300, 300}, {300, 300}, {{VK_RIGHT, 10}, {VK_DOWN, 5}}, {310, 303}}),
+    [](const testing::TestParamInfo<MouseBackCase>& info) { return std::string(info.param.name); });
+
 class ArrowKeyTest : public KeyboardTest, public testing::WithParamInterface<PointerCase> {};
 
 TEST_P(ArrowKeyTest, ArrowsMoveThePointerAndStopAtTheScreensEdges) {

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr DWORD kStepTime = 1000;  // when the keys' steps below are taken
+
 bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
 TEST(KeyPointerTest, ArrowsStepOnePixelOrTenWithCtrlAndOtherKeysNone) {
@@ -46,35 +48,60 @@ TEST(KeyPointerTest, AStepStopsAtTheEdgesOfItsArea) {
 
 TEST(KeyPointerTest, EchoesTheKeysPlacesUntilForgottenAndTheMouseNever) {
     KeyPointer pointer;
-    EXPECT_FALSE(pointer.Echoes(POINT{0, 0}));
-    pointer.MovedTo(POINT{100, 100}, POINT{101, 100});
-    pointer.MovedTo(POINT{101, 100}, POINT{111, 100});
+    EXPECT_FALSE(pointer.Echoes(POINT{0, 0}, kStepTime + 1));
+    pointer.MovedTo(POINT{100, 100}, POINT{101, 100}, kStepTime);
+    pointer.MovedTo(POINT{101, 100}, POINT{111, 100}, kStepTime);
     EXPECT_TRUE(pointer.placed);
     EXPECT_TRUE(SamePoint(pointer.at, POINT{111, 100}));
-    EXPECT_TRUE(pointer.Echoes(POINT{111, 100}));  // the system's report of the keys' move
-    EXPECT_TRUE(pointer.Echoes(POINT{101, 100}));  // Wine's report of a place left
-    EXPECT_TRUE(pointer.Echoes(POINT{100, 100}));
-    EXPECT_FALSE(pointer.Echoes(POINT{105, 100}));  // passed over, never placed: the mouse
-    EXPECT_FALSE(pointer.Echoes(POINT{111, 101}));
+    EXPECT_TRUE(pointer.Echoes(POINT{111, 100}, kStepTime + 1));  // the system's report of the keys' move
+    EXPECT_TRUE(pointer.Echoes(POINT{101, 100}, kStepTime + 1));  // Wine's report of a place left
+    EXPECT_TRUE(pointer.Echoes(POINT{100, 100}, kStepTime + 1));
+    EXPECT_FALSE(pointer.Echoes(POINT{105, 100}, kStepTime + 1));  // passed over, never placed: the mouse
+    EXPECT_FALSE(pointer.Echoes(POINT{111, 101}, kStepTime + 1));
     pointer.Forget();
     EXPECT_FALSE(pointer.placed);
-    EXPECT_FALSE(pointer.Echoes(POINT{111, 100}));
-    EXPECT_FALSE(pointer.Echoes(POINT{100, 100}));
+    EXPECT_FALSE(pointer.Echoes(POINT{111, 100}, kStepTime + 1));
+    EXPECT_FALSE(pointer.Echoes(POINT{100, 100}, kStepTime + 1));
 }
 
 TEST(KeyPointerTest, RemembersTheLatestPlacesOnly) {
     KeyPointer pointer;
     const int moves = KeyPointer::kRememberedPlaces + 3;
-    for (int i = 0; i < moves; ++i) pointer.MovedTo(POINT{i, 0}, POINT{i + 1, 0});
+    for (int i = 0; i < moves; ++i) pointer.MovedTo(POINT{i, 0}, POINT{i + 1, 0}, kStepTime);
     for (int i = 0; i <= moves; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pointer.Echoes(POINT{i, 0}), i >= moves - KeyPointer::kRememberedPlaces);
+        EXPECT_EQ(pointer.Echoes(POINT{i, 0}, kStepTime + 1), i >= moves - KeyPointer::kRememberedPlaces);
     }
     // After a Forget the ring starts afresh: nothing from before comes back.
     pointer.Forget();
-    pointer.MovedTo(POINT{50, 0}, POINT{51, 0});
-    for (int i = 0; i <= moves; ++i) EXPECT_FALSE(pointer.Echoes(POINT{i, 0})) << i;
-    EXPECT_TRUE(pointer.Echoes(POINT{50, 0}));
+    pointer.MovedTo(POINT{50, 0}, POINT{51, 0}, kStepTime);
+    for (int i = 0; i <= moves; ++i) EXPECT_FALSE(pointer.Echoes(POINT{i, 0}, kStepTime + 1)) << i;
+    EXPECT_TRUE(pointer.Echoes(POINT{50, 0}, kStepTime + 1));
+}
+
+// Wine's report of a place left carries the step's moment; the mouse brought back there comes later
+// (or, handled late, stamped before the step), and takes the pointer.
+TEST(KeyPointerTest, APlaceLeftEchoesOnlyAtAboutTheTimeOfItsStep) {
+    const struct {
+        LONG after;  // the move's time after the step's
+        bool echo;
+    } cases[] = {{-KeyPointer::kEchoBefore - 1, false},
+                 {-KeyPointer::kEchoBefore, true},
+                 {0, true},
+                 {KeyPointer::kEchoAfter, true},
+                 {KeyPointer::kEchoAfter + 1, false},
+                 {400, false}};
+    for (const DWORD stepTime : {kStepTime, DWORD{0xFFFFFFF0}}) {  // and across the tick count's wrap
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << stepTime << " + " << c.after);
+            KeyPointer pointer;
+            pointer.MovedTo(POINT{190, 140}, POINT{191, 140}, stepTime);
+            pointer.MovedTo(POINT{191, 140}, POINT{192, 140}, stepTime + 12);
+            EXPECT_EQ(pointer.Echoes(POINT{190, 140}, stepTime + static_cast<DWORD>(c.after)), c.echo);
+            // Where the keys put the pointer, the report is theirs whenever it comes.
+            EXPECT_TRUE(pointer.Echoes(POINT{192, 140}, stepTime + static_cast<DWORD>(c.after)));
+        }
+    }
 }
 
 }  // namespace
