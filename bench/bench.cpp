@@ -222,29 +222,21 @@ void MeasureHotKeyToFrozenScreen(double bitBltMs) {
         return;
     }
     PumpMessages(300);  // the start-up message sizes the window and its snapshot
-    Add("hot key to frozen screen (StartCapture, UpdateWindow, GdiFlush)", Median([&] {
-            const double ms = Time([&] {
-                app.StartCapture();
-                UpdateWindow(app.captureWindow);
-                GdiFlush();
-            });
-            app.CancelCapture();
-            PumpMessages(50);
-            return ms;
-        }));
+    const auto hotKeyToFrozenScreen = [&] {
+        const double ms = Time([&] {
+            app.StartCapture();
+            UpdateWindow(app.captureWindow);
+            GdiFlush();
+        });
+        app.CancelCapture();
+        PumpMessages(50);
+        return ms;
+    };
+    Add("hot key to frozen screen (StartCapture, UpdateWindow, GdiFlush)", Median(hotKeyToFrozenScreen));
     Target("hot-key-to-frozen-screen", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
     // The loupe switched on: the first paint draws it too.
     Settings.Magnifier = 1;
-    Add("hot key to frozen screen with the loupe on", Median([&] {
-            const double ms = Time([&] {
-                app.StartCapture();
-                UpdateWindow(app.captureWindow);
-                GdiFlush();
-            });
-            app.CancelCapture();
-            PumpMessages(50);
-            return ms;
-        }));
+    Add("hot key to frozen screen with the loupe on", Median(hotKeyToFrozenScreen));
     Target("hot-key-to-frozen-screen-loupe", "<= 1.5 x BitBlt", 1.5 * bitBltMs);
     Settings.Magnifier = 0;
     // Its two halves: reading the screen, and putting the frozen picture back on it.
